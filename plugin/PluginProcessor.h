@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "Parameters.h"
+#include "engine/EngineParams.h"
+#include "engine/SynthEngine.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace corvane
+{
+
+/** The 32-bit xorshift step (13, 17, 5) behind every random source. */
+inline uint32_t xorshift32(uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+} // namespace corvane
+
+/** The object the host talks to: identity, lifecycle, state and the block loop. */
+class CorvaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int scopeSize = 1024;
+
+    CorvaneAudioProcessor();
+    ~CorvaneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The block's parameter snapshot, with the voice-side macro laws applied. */
+    corvane::EngineParams buildEngineParams() const noexcept;
+
+    /** Current raw value (own units) of the parameter at index 0..90. */
+    float rawValue(int index) const noexcept { return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed); }
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::array<std::atomic<float>*, corvane::numParameters> rawParameters {};
+
+    // Oscilloscope ring, written only by the audio thread, read by the editor.
+    std::array<std::atomic<float>, scopeSize> scopeBuffer {};
+    std::atomic<uint32_t> scopeWritePosition { 0 };
+
+    // Read-only views for tests and the editor.
+    float getCurrentBpm() const noexcept { return currentBpm; }
+    double getCurrentSampleRateHz() const noexcept { return currentSampleRate; }
+    const corvane::SynthEngine& getEngine() const noexcept { return engine; }
+    bool isNoteHeld(int note) const noexcept { return heldNotes[static_cast<size_t>(note)]; }
+    float getNoteVelocity(int note) const noexcept { return noteVelocities[static_cast<size_t>(note)]; }
+    float getCutoffSmootherValue() const noexcept { return cutoffSmoother.getCurrentValue(); }
+    float getOutputGainSmootherValue() const noexcept { return outputGainSmoother.getCurrentValue(); }
+    int getArpStepIndex() const noexcept { return arpStepIndex; }
+    int getArpDirection() const noexcept { return arpDirection; }
+    int getArpLastNote() const noexcept { return arpLastNote; }
+    uint32_t getArpRandomState() const noexcept { return arpRandomState; }
+    uint32_t getVintageNoiseState() const noexcept { return vintageNoiseState; }
+
+private:
+    void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
+    void readHostTempo();
+
+    corvane::SynthEngine engine;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
+    juce::SmoothedValue<float> outputGainSmoother;
+
+    std::array<bool, 128> heldNotes {};
+    std::array<float, 128> noteVelocities {};
+    uint32_t arpRandomState = 0x87654321u;
+    uint32_t vintageNoiseState = 0x54C317A1u;
+    float vintageHoldLeft = 0.0f;
+    float vintageHoldRight = 0.0f;
+    int arpStepIndex = 0;
+    int arpDirection = 1;
+    int arpLastNote = -1;
+    double arpCountdown = 0.0;
+    double gatePosition = 0.0;
+    double currentSampleRate = 44100.0;
+    float currentBpm = 120.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessor)
+};

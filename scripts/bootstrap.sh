@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Installs everything Corvane needs on a Debian 12 machine: the system's build
+# packages, JUCE (from Debian 13's source package, patched with its own series)
+# and Steinberg's VST3 validator. Idempotent: a second run does nothing but check.
+#
+# Environment:
+#   CORVANE_CACHE  where JUCE and the validator are kept
+#                  (default ${XDG_CACHE_HOME:-$HOME/.cache}/corvane)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=versions.sh
+source "$here/versions.sh"
+
+cache="${CORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvane}"
+mkdir -p "$cache"
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+log() { printf '[bootstrap] %s\n' "$*" >&2; }
+
+# --- 1. Debian packages -------------------------------------------------------
+packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libbenchmark-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev
+  zlib1g-dev libpng-dev libjpeg-dev xvfb xauth
+  debian-archive-keyring xz-utils patch)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  log "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# --- 2. A private apt state that can see Debian 13's sources -------------------
+apt_dir="$cache/apt"
+apt_opts=()
+setup_private_apt() {
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  touch "$apt_dir/status"
+  local mirror keyring
+  mirror="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+  if [ -z "$mirror" ]; then
+    mirror="$(awk '$1=="deb" {for (i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' /etc/apt/sources.list 2>/dev/null || true)"
+  fi
+  [ -n "$mirror" ] || mirror="http://deb.debian.org/debian"
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  printf 'deb-src [signed-by=%s] %s trixie main\n' "$keyring" "$mirror" > "$apt_dir/sources.list"
+  apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=/nonexistent
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o "Dir::State::status=$apt_dir/status" -o APT::Sandbox::User=root)
+  if [ ! -f "$apt_dir/.updated" ]; then
+    log "reading Debian 13 source index (private apt state in $apt_dir)"
+    apt-get "${apt_opts[@]}" update -qq
+    touch "$apt_dir/.updated"
+  fi
+}
+
+# --- 3. JUCE ------------------------------------------------------------------
+juce_dir="$cache/JUCE-$JUCE_VERSION"
+if [ ! -f "$juce_dir/.corvane-ready" ]; then
+  setup_private_apt
+  work="$cache/juce-src"
+  rm -rf "$work" "$juce_dir"
+  mkdir -p "$work"
+  log "downloading juce=$JUCE_DEB_VERSION"
+  (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "juce=$JUCE_DEB_VERSION")
+  (cd "$work" && tar xf "juce_${JUCE_UPSTREAM}.orig.tar.xz" && tar xf "juce_${JUCE_DEB_VERSION}.debian.tar.xz")
+  (cd "$work/JUCE-$JUCE_VERSION" && while read -r p; do
+    case "$p" in ''|'#'*) continue ;; esac
+    patch -p1 --forward --silent < "../debian/patches/$p"
+  done < ../debian/patches/series)
+  mv "$work/JUCE-$JUCE_VERSION" "$juce_dir"
+  rm -rf "$work"
+  touch "$juce_dir/.corvane-ready"
+  log "JUCE ready in $juce_dir"
+fi
+
+# --- 4. Steinberg's VST3 validator --------------------------------------------
+validator="$cache/vst3sdk-$VST3SDK_UPSTREAM/build/bin/Release/validator"
+if [ ! -x "$validator" ]; then
+  setup_private_apt
+  sdkroot="$cache/vst3sdk-$VST3SDK_UPSTREAM"
+  rm -rf "$sdkroot"
+  mkdir -p "$sdkroot/dl" "$sdkroot/sdk"
+  log "downloading vst3sdk=$VST3SDK_DEB_VERSION"
+  (cd "$sdkroot/dl" && apt-get "${apt_opts[@]}" source --download-only --tar-only "vst3sdk=$VST3SDK_DEB_VERSION")
+  tar xzf "$sdkroot/dl/vst3sdk_${VST3SDK_UPSTREAM}.orig.tar.gz" --strip-components=1 -C "$sdkroot/sdk"
+  for c in base cmake pluginterfaces public-sdk; do
+    d="$sdkroot/sdk/${c/public-sdk/public.sdk}"
+    mkdir -p "$d"
+    tar xzf "$sdkroot/dl/vst3sdk_${VST3SDK_UPSTREAM}.orig-$c.tar.gz" --strip-components=1 -C "$d"
+  done
+  log "building the VST3 validator"
+  cmake -S "$sdkroot/sdk" -B "$sdkroot/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
+    -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_ADD_VST3_UTILITIES=OFF \
+    -DSMTG_RUN_VST_VALIDATOR=OFF > "$sdkroot/configure.log" 2>&1 || { cat "$sdkroot/configure.log"; exit 1; }
+  cmake --build "$sdkroot/build" --target validator > "$sdkroot/build.log" 2>&1 || { tail -50 "$sdkroot/build.log"; exit 1; }
+  rm -rf "$sdkroot/dl"
+  log "validator ready: $validator"
+fi
+
+# Tell the callers where things are.
+printf 'CORVANE_JUCE_DIR=%s\nCORVANE_VALIDATOR=%s\n' "$juce_dir" "$validator" > "$cache/paths.env"

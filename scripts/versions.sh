@@ -1,0 +1,6 @@
+# The one place the third-party versions are pinned.
+JUCE_VERSION=8.0.6
+JUCE_UPSTREAM=8.0.6+ds
+JUCE_DEB_VERSION=8.0.6+ds-2
+VST3SDK_UPSTREAM=3.7.10.14+~4.13.3
+VST3SDK_DEB_VERSION=3.7.10.14+~4.13.3-4

@@ -1,0 +1,123 @@
+// The built module as a DAW sees it, loaded through JUCE's VST3 hosting.
+
+#include "host/PluginHost.h"
+#include "plugin/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvane;
+using namespace corvane::host;
+
+namespace
+{
+LoadedPlugin load()
+{
+    juce::String error;
+    auto plugin = loadPlugin(defaultPluginPath(), 48000.0, 512, error);
+    EXPECT_NE(plugin.instance, nullptr) << error;
+    return plugin;
+}
+} // namespace
+
+TEST(HostedModule, IdentityAndBuses)
+{
+    const auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    const auto info = describePlugin(plugin);
+    EXPECT_EQ(info["name"].toString(), "Corvane");
+    EXPECT_EQ(info["vendor"].toString(), "Olvenna");
+    EXPECT_EQ(info["version"].toString(), "1.0.0");
+    EXPECT_EQ(info["category"].toString(), "Instrument|Synth");
+    EXPECT_TRUE(static_cast<bool>(info["isInstrument"]));
+    EXPECT_EQ(static_cast<int>(info["inputChannels"]), 0);
+    EXPECT_EQ(static_cast<int>(info["outputChannels"]), 2);
+    EXPECT_TRUE(static_cast<bool>(info["acceptsMidi"]));
+    EXPECT_FALSE(static_cast<bool>(info["producesMidi"]));
+    EXPECT_DOUBLE_EQ(static_cast<double>(info["tailSeconds"]), 8.0);
+    // The VST3 wrapper publishes a program list only for more than one program,
+    // so a host sees none for our single "Current" program.
+    EXPECT_EQ(info["programs"].size(), 0);
+}
+
+TEST(HostedModule, NinetyOneAutomatableParametersWithNamesAndDefaults)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    const auto parameters = userParameters(*plugin.instance);
+    ASSERT_EQ(parameters.size(), 91u);
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& spec = parameterSpecs[i];
+        const auto* p = parameters[i].parameter;
+        EXPECT_EQ(parameters[i].id, juce::String(spec.id));
+        EXPECT_EQ(p->getName(128), juce::String(spec.name));
+        EXPECT_TRUE(p->isAutomatable()) << spec.id;
+        EXPECT_NEAR(p->getDefaultValue(), makeRange(spec).convertTo0to1(spec.defaultValue), 1e-6) << spec.id;
+    }
+    // A few defaults as the host shows them.
+    const auto info = describePlugin(plugin);
+    const auto& list = *info["parameters"].getArray();
+    const auto find = [&](const char* id) {
+        for (const auto& entry : list)
+            if (entry["id"].toString() == id)
+                return entry;
+        return juce::var();
+    };
+    EXPECT_EQ(find("arpRate")["defaultText"].toString(), "1/16");
+    EXPECT_EQ(find("delayDivision")["defaultText"].toString(), "1/8");
+    EXPECT_EQ(static_cast<int>(find("arpMode")["steps"]), 5);
+    EXPECT_EQ(static_cast<int>(find("vintage")["steps"]), 2);
+    EXPECT_NEAR(static_cast<double>(find("outputGain")["default"]), 0.4, 1e-6);
+    EXPECT_NEAR(static_cast<double>(find("cutoff")["default"]), makeRange(parameterSpecs[17]).convertTo0to1(4000.0f), 1e-6);
+}
+
+TEST(HostedModule, StateSavedByOneInstanceRestoresIntoAnother)
+{
+    auto first = load();
+    ASSERT_NE(first.instance, nullptr);
+    juce::String error;
+    ASSERT_TRUE(setParameter(*first.instance, "cutoff", 750.0, error)) << error;
+    ASSERT_TRUE(setParameter(*first.instance, "arpMode", 2.0, error)) << error;
+    ASSERT_TRUE(setParameter(*first.instance, "step7", 0.125, error)) << error;
+    ASSERT_TRUE(setParameter(*first.instance, "vintage", 1.0, error)) << error;
+    // Let the parameter changes reach the processor, as a host's next block does.
+    RenderSettings settings;
+    settings.numSamples = 512;
+    render(*first.instance, {}, settings);
+
+    juce::MemoryBlock state;
+    first.instance->getStateInformation(state);
+
+    auto second = load();
+    ASSERT_NE(second.instance, nullptr);
+    second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    const auto parameters = userParameters(*second.instance);
+    const auto value = [&](int index) {
+        const auto& spec = parameterSpecs[static_cast<size_t>(index)];
+        return makeRange(spec).convertFrom0to1(parameters[static_cast<size_t>(index)].parameter->getValue());
+    };
+    EXPECT_NEAR(value(17), 750.0f, 0.5f);
+    EXPECT_FLOAT_EQ(value(51), 2.0f);
+    EXPECT_NEAR(value(82), 0.125f, 1e-4f);
+    EXPECT_FLOAT_EQ(value(73), 1.0f);
+    EXPECT_NEAR(value(18), 0.2f, 1e-4f); // untouched parameters keep their defaults
+}
+
+TEST(HostedModule, RendersFiniteBoundedAudio)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    RenderSettings settings;
+    settings.numSamples = 48000;
+    const auto audio = render(*plugin.instance, demoPhrase(120.0, 48000.0), settings);
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const float x = audio.getSample(c, i);
+            ASSERT_TRUE(std::isfinite(x));
+            ASSERT_LE(std::abs(x), 1.99f);
+        }
+}

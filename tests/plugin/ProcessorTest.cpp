@@ -1,0 +1,83 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+TEST(Processor, IdentityProgramsAndTail)
+{
+    CorvaneAudioProcessor p;
+    EXPECT_EQ(p.getName(), "Corvane");
+    EXPECT_TRUE(p.acceptsMidi());
+    EXPECT_FALSE(p.producesMidi());
+    EXPECT_FALSE(p.isMidiEffect());
+    EXPECT_TRUE(p.hasEditor());
+    EXPECT_DOUBLE_EQ(p.getTailLengthSeconds(), 8.0);
+    EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getProgramName(0), "Current");
+    EXPECT_EQ(p.getProgramName(5), "Current");
+    p.setCurrentProgram(5);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    p.changeProgramName(0, "Other");
+    EXPECT_EQ(p.getProgramName(0), "Current");
+    EXPECT_EQ(p.getBusCount(true), 0);
+    ASSERT_EQ(p.getBusCount(false), 1);
+    EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(p.getBus(false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_DOUBLE_EQ(p.getCurrentSampleRateHz(), 44100.0);
+    EXPECT_DOUBLE_EQ(p.getEngine().getSampleRate(), 44100.0);
+}
+
+TEST(Processor, OnlyStereoOutputLayoutsAreSupported)
+{
+    CorvaneAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add(juce::AudioChannelSet::mono());
+    EXPECT_FALSE(p.checkBusesLayoutSupported(layout));
+
+    layout.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
+    EXPECT_TRUE(p.checkBusesLayoutSupported(layout));
+    layout.inputBuses.add(juce::AudioChannelSet::mono()); // inputs are not examined
+    EXPECT_TRUE(p.isBusesLayoutSupported(layout));
+
+    juce::AudioProcessor::BusesLayout noOutput;
+    EXPECT_FALSE(p.isBusesLayoutSupported(noOutput));
+    juce::AudioProcessor::BusesLayout surround;
+    surround.outputBuses.add(juce::AudioChannelSet::create5point1());
+    EXPECT_FALSE(p.isBusesLayoutSupported(surround));
+}
+
+TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
+{
+    Harness h;
+    TempoPlayHead head(133.0);
+    h.processor->setPlayHead(&head);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    setParam(*h.processor, "vintage", 1.0f); // makes the scope non-silent
+    h.run(256, midi);
+    ASSERT_TRUE(h.processor->isNoteHeld(60));
+    const auto scopePosition = h.processor->scopeWritePosition.load();
+    const float newest = h.processor->scopeBuffer[(scopePosition - 1) & 1023].load();
+    const auto vintageState = h.processor->getVintageNoiseState();
+    const auto arpState = h.processor->getArpRandomState();
+
+    h.processor->setPlayHead(nullptr);
+    h.processor->prepareToPlay(96000.0, 128);
+
+    EXPECT_FALSE(h.processor->isNoteHeld(60));
+    EXPECT_EQ(h.processor->getArpStepIndex(), 0);
+    EXPECT_EQ(h.processor->getArpLastNote(), -1);
+    EXPECT_FLOAT_EQ(h.processor->getNoteVelocity(60), 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 133.0f);
+    EXPECT_EQ(h.processor->scopeWritePosition.load(), scopePosition);
+    EXPECT_EQ(h.processor->scopeBuffer[(scopePosition - 1) & 1023].load(), newest);
+    EXPECT_EQ(h.processor->getVintageNoiseState(), vintageState);
+    EXPECT_EQ(h.processor->getArpRandomState(), arpState);
+    EXPECT_EQ(h.processor->getArpDirection(), 1);
+    EXPECT_DOUBLE_EQ(h.processor->getCurrentSampleRateHz(), 96000.0);
+    EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
+    // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
+    EXPECT_FLOAT_EQ(h.processor->getCutoffSmootherValue(), 4000.0f);
+}

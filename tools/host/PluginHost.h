@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvane::host
+{
+
+/** One MIDI message at an absolute sample position of a render. */
+struct TimedMidi
+{
+    int64_t samplePosition = 0;
+    juce::MidiMessage message;
+};
+
+/** A module loaded the way a DAW loads it, with the description it reported. */
+struct LoadedPlugin
+{
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+/** A parameter as the host sees it, with the plug-in's own ID string. */
+struct HostParameter
+{
+    juce::String id;
+    juce::AudioProcessorParameter* parameter = nullptr;
+};
+
+struct RenderSettings
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double bpm = 120.0;
+    int64_t numSamples = 0;
+};
+
+/** The module this build makes (the bundle folder). */
+juce::File defaultPluginPath();
+
+/** Loads the VST3 bundle at path; on failure returns an empty instance and sets error. */
+LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+/** The plug-in's own parameters in the host's order, without the helper
+    parameters the VST3 wrapper adds (MIDI controllers, bypass). */
+std::vector<HostParameter> userParameters(juce::AudioPluginInstance& instance);
+
+/** The module's identity, buses, programs and parameters as one JSON object. */
+juce::var describePlugin(const LoadedPlugin& plugin);
+
+/** Sets a parameter by its ID to a value in its own units (choices by index). */
+bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, double value, juce::String& error);
+
+/** Reads a standard MIDI file; beats are placed at the given tempo. */
+bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error);
+
+/** The built-in demo phrase: a few bars of chords, bass and melody. */
+std::vector<TimedMidi> demoPhrase(double bpm, double sampleRate);
+
+/** Renders offline, block by block, with the MIDI placed to the sample and the tempo on the play head. */
+juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events, const RenderSettings& settings);
+
+/** Writes a 32-bit float WAV; the file appears only when complete. */
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+
+/** Writes a PNG of the waveform and spectrogram; the file appears only when complete. */
+bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title, juce::String& error);
+
+/** Strict number parsing for command-line values. */
+bool parseNumber(const juce::String& text, double& value);
+
+} // namespace corvane::host

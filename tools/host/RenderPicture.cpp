@@ -1,0 +1,136 @@
+#include "PluginHost.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace corvane::host
+{
+
+namespace
+{
+constexpr int pictureWidth = 1200;
+constexpr int waveHeight = 220;
+constexpr int spectrogramHeight = 360;
+constexpr int headerHeight = 32;
+
+void drawWaveform(juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area)
+{
+    g.setColour(juce::Colour(0xff1b1f27));
+    g.fillRect(area);
+    g.setColour(juce::Colour(0xff3a4150));
+    g.drawHorizontalLine(area.getCentreY(), static_cast<float>(area.getX()), static_cast<float>(area.getRight()));
+
+    const int numSamples = audio.getNumSamples();
+    if (numSamples == 0)
+        return;
+    const float halfHeight = static_cast<float>(area.getHeight()) * 0.5f;
+    const juce::Colour colours[] = { juce::Colour(0xff4fc3f7), juce::Colour(0xffffb74d) };
+    for (int c = 0; c < std::min(2, audio.getNumChannels()); ++c)
+    {
+        g.setColour(colours[c].withAlpha(0.75f));
+        const float* data = audio.getReadPointer(c);
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const int begin = static_cast<int>(static_cast<int64_t>(x) * numSamples / area.getWidth());
+            const int end = std::max(begin + 1, static_cast<int>(static_cast<int64_t>(x + 1) * numSamples / area.getWidth()));
+            float low = 0.0f, high = 0.0f;
+            for (int i = begin; i < std::min(end, numSamples); ++i)
+            {
+                low = std::min(low, data[i]);
+                high = std::max(high, data[i]);
+            }
+            const float top = static_cast<float>(area.getCentreY()) - juce::jlimit(-1.0f, 1.0f, high) * halfHeight;
+            const float bottom = static_cast<float>(area.getCentreY()) - juce::jlimit(-1.0f, 1.0f, low) * halfHeight;
+            g.drawVerticalLine(area.getX() + x, top, std::max(bottom, top + 1.0f));
+        }
+    }
+}
+
+juce::Colour heat(float level) // level 0..1
+{
+    level = juce::jlimit(0.0f, 1.0f, level);
+    if (level < 0.5f)
+        return juce::Colour(0xff0b0d12).interpolatedWith(juce::Colour(0xff7b2cbf), level * 2.0f);
+    return juce::Colour(0xff7b2cbf).interpolatedWith(juce::Colour(0xffffe066), (level - 0.5f) * 2.0f);
+}
+
+void drawSpectrogram(juce::Graphics& g, const juce::AudioBuffer<float>& audio, double sampleRate, juce::Rectangle<int> area)
+{
+    constexpr int order = 11;
+    constexpr int fftSize = 1 << order;
+    juce::dsp::FFT fft(order);
+    juce::dsp::WindowingFunction<float> window(fftSize, juce::dsp::WindowingFunction<float>::hann, false);
+    std::vector<float> frame(2 * fftSize);
+
+    juce::Image column(juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    const int numSamples = audio.getNumSamples();
+    const double nyquist = sampleRate * 0.5;
+    const double lowHz = 30.0;
+    for (int x = 0; x < area.getWidth(); ++x)
+    {
+        const int centre = static_cast<int>(static_cast<int64_t>(x) * numSamples / area.getWidth());
+        std::fill(frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const int s = centre - fftSize / 2 + i;
+            if (s < 0 || s >= numSamples)
+                continue;
+            float mono = 0.0f;
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                mono += audio.getSample(c, s);
+            frame[static_cast<size_t>(i)] = mono / static_cast<float>(std::max(1, audio.getNumChannels()));
+        }
+        window.multiplyWithWindowingTable(frame.data(), fftSize);
+        fft.performFrequencyOnlyForwardTransform(frame.data(), true);
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            // Logarithmic frequency axis, 30 Hz at the bottom to Nyquist at the top.
+            const double proportion = 1.0 - static_cast<double>(y) / (area.getHeight() - 1);
+            const double hz = lowHz * std::pow(nyquist / lowHz, proportion);
+            const int bin = juce::jlimit(0, fftSize / 2, static_cast<int>(hz / sampleRate * fftSize));
+            const float magnitude = frame[static_cast<size_t>(bin)] / (fftSize * 0.25f);
+            const float db = juce::Decibels::gainToDecibels(magnitude, -100.0f);
+            column.setPixelAt(x, y, heat((db + 100.0f) / 100.0f));
+        }
+    }
+    g.drawImageAt(column, area.getX(), area.getY());
+}
+} // namespace
+
+bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title, juce::String& error)
+{
+    const int height = headerHeight + waveHeight + spectrogramHeight;
+    juce::Image image(juce::Image::RGB, pictureWidth, height, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xff101217));
+        g.setColour(juce::Colour(0xffe6e9ef));
+        g.setFont(juce::FontOptions(16.0f));
+        const double seconds = audio.getNumSamples() / sampleRate;
+        g.drawText(title + "   " + juce::String(seconds, 2) + " s at " + juce::String(sampleRate, 0) + " Hz   (waveform: left blue, right orange; spectrogram 30 Hz .. "
+                       + juce::String(sampleRate * 0.5 / 1000.0, 1) + " kHz, log)",
+                   juce::Rectangle<int>(8, 0, pictureWidth - 16, headerHeight), juce::Justification::centredLeft);
+        drawWaveform(g, audio, { 0, headerHeight, pictureWidth, waveHeight });
+        drawSpectrogram(g, audio, sampleRate, { 0, headerHeight + waveHeight, pictureWidth, spectrogramHeight });
+    }
+
+    const juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream stream(temporary.getFile());
+        juce::PNGImageFormat png;
+        if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+        {
+            error = "cannot write PNG " + file.getFullPathName();
+            return false;
+        }
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot move the finished PNG to " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+} // namespace corvane::host
