@@ -1,0 +1,353 @@
+#include "engine/SynthEngine.h"
+#include "support/Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+Rendered render(SynthEngine& engine, const EngineParams& params, int length, float bpm = 120.0f)
+{
+    Rendered out { std::vector<float>(static_cast<size_t>(length)), std::vector<float>(static_cast<size_t>(length)) };
+    for (int n = 0; n < length; ++n)
+        engine.render(out.left.data(), out.right.data(), n, 1, params, bpm);
+    return out;
+}
+
+/** A pure, unfiltered sine voice: osc 1 Sine only, cutoff wide open, no drift. */
+EngineParams sineParams()
+{
+    EngineParams p;
+    p.osc1Wave = 3;
+    p.osc2Level = 0.0f;
+    p.subLevel = 0.0f;
+    p.cutoff = 20000.0f;
+    p.filterEnvAmount = 0.0f;
+    p.keytrack = 0.0f;
+    p.drift = 0.0f;
+    p.drive = 0.0f;
+    p.ampA = 0.001f;
+    p.ampS = 1.0f;
+    p.filterType = 1; // SVF low-pass at 0.42 fs: flat in the audio band
+    return p;
+}
+
+std::vector<int> activeVoices(const SynthEngine& engine)
+{
+    std::vector<int> result;
+    for (int i = 0; i < SynthEngine::numVoices; ++i)
+        if (engine.getVoice(i).isActive())
+            result.push_back(i);
+    return result;
+}
+} // namespace
+
+TEST(SynthEngine, NotesSoundAtTheirPitchWithinTheDrift)
+{
+    for (const auto& [note, hz] : { std::pair { 69, 440.0 }, std::pair { 81, 880.0 }, std::pair { 45, 110.0 } })
+    {
+        SynthEngine engine;
+        engine.prepare(rate);
+        const auto p = sineParams();
+        engine.noteOn(note, 1.0f, p);
+        const auto out = render(engine, p, 48000);
+        const double measured = zeroCrossingFrequency(out.left.data(), 4800, 48000, rate);
+        EXPECT_NEAR(centsBetween(measured, hz), 0.0, 2.05) << note;
+        EXPECT_NEAR(centsBetween(measured, hz), engine.getVoice(0).getDriftCents(), 0.1) << note;
+        for (size_t i = 0; i < out.left.size(); ++i)
+            ASSERT_EQ(out.left[i], out.right[i]);
+    }
+}
+
+TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
+{
+    SynthEngine engine;
+    engine.prepare(rate);
+    EngineParams p;
+    p.vintage = 1; // caps a polyphony of 16 at 8
+    for (int i = 0; i < 8; ++i)
+        engine.noteOn(60 + i, 1.0f, p);
+    EXPECT_EQ(activeVoices(engine), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(engine.getVoice(0).age, 1u);
+    engine.noteOn(80, 1.0f, p);
+    EXPECT_EQ(engine.getVoice(0).getNote(), 80); // the earliest started voice
+    EXPECT_EQ(activeVoices(engine).size(), 8u);
+
+    // A releasing voice is stolen like any other: voice 1 (note 61) is the oldest now.
+    engine.noteOff(61);
+    render(engine, p, 10);
+    engine.noteOn(81, 1.0f, p);
+    EXPECT_EQ(engine.getVoice(1).getNote(), 81);
+    // An idle voice among the first eight is always taken before stealing.
+    engine.noteOff(64); // voice 4, idle after its 0.3 s release
+    render(engine, p, 48000);
+    ASSERT_FALSE(engine.getVoice(4).isActive());
+    engine.noteOn(82, 1.0f, p);
+    EXPECT_EQ(engine.getVoice(4).getNote(), 82);
+
+    SynthEngine single;
+    single.prepare(rate);
+    EngineParams one;
+    one.polyphony = 1;
+    single.noteOn(60, 1.0f, one);
+    render(single, one, 2000);
+    single.noteOn(64, 1.0f, one);
+    EXPECT_EQ(activeVoices(single), std::vector<int> { 0 });
+    EXPECT_EQ(single.getVoice(0).getNote(), 64);
+    // Restarted from level 0: the first sample of the new note is near silent.
+    const auto out = render(single, one, 1);
+    EXPECT_LT(std::abs(out.left[0]), 1e-3f);
+}
+
+TEST(SynthEngine, MonoAndLegato)
+{
+    auto p = sineParams();
+    p.voiceMode = 1; // Mono
+    SynthEngine mono;
+    mono.prepare(rate);
+    mono.noteOn(60, 1.0f, p);
+    render(mono, p, 4800);
+    mono.noteOn(64, 0.5f, p);
+    EXPECT_EQ(mono.getVoice(0).getNote(), 64);
+    EXPECT_EQ(mono.getVoice(0).age, 2u);
+    mono.noteOff(60); // not voice 0's note any more: nothing happens
+    EXPECT_TRUE(mono.getVoice(0).isKeyHeld());
+    mono.noteOff(64);
+    EXPECT_FALSE(mono.getVoice(0).isKeyHeld());
+
+    p.voiceMode = 2; // Legato
+    SynthEngine legato;
+    legato.prepare(rate);
+    legato.noteOn(60, 1.0f, p);
+    render(legato, p, 4800);
+    const float drift = legato.getVoice(0).getDriftCents();
+    legato.noteOn(72, 0.5f, p);
+    EXPECT_EQ(legato.getVoice(0).getNote(), 72);
+    EXPECT_EQ(legato.getVoice(0).age, 1u); // no restart
+    EXPECT_EQ(legato.getVoice(0).getDriftCents(), drift);
+    const auto out = render(legato, p, 9600);
+    // No envelope restart: the level jumps straight to the new velocity.
+    EXPECT_NEAR(rms(out.left.data(), 0, 960) / rms(out.left.data(), 4800, 9600), 1.0, 0.05);
+    EXPECT_NEAR(centsBetween(zeroCrossingFrequency(out.left.data(), 0, 9600, rate), SynthVoice::noteFrequency(72)), drift, 0.2);
+
+    // After the key is released, the next key retriggers like Mono.
+    legato.noteOff(72);
+    render(legato, p, 10);
+    legato.noteOn(74, 1.0f, p);
+    EXPECT_EQ(legato.getVoice(0).age, 2u);
+}
+
+TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)
+{
+    // Two detuned slots beat; one slot does not. Compare the envelope of the sum.
+    const auto beating = [](int voiceMode) {
+        auto p = sineParams();
+        p.voiceMode = voiceMode;
+        p.unison = voiceMode == 3 ? 2 : 1; // the record's fold for Unison mode
+        p.detune = 50.0f;
+        p.spread = 0.0f;
+        p.width = 0.0f;
+        SynthEngine engine;
+        engine.prepare(rate);
+        engine.noteOn(69, 1.0f, p);
+        const auto out = render(engine, p, 48000);
+        double low = 1e9, high = 0.0;
+        for (int block = 10; block < 190; ++block)
+        {
+            const double level = rms(out.left.data(), block * 240, block * 240 + 240);
+            low = std::min(low, level);
+            high = std::max(high, level);
+        }
+        return high / low;
+    };
+    EXPECT_GT(beating(3), 3.0);
+    EXPECT_LT(beating(1), 1.2);
+}
+
+TEST(SynthEngine, UnisonDetuneAndSpread)
+{
+    // Seven slots at detune 50: the outermost at about +-50 cents.
+    auto p = sineParams();
+    p.unison = 3;
+    p.detune = 50.0f;
+    p.spread = 1.0f;
+    p.width = 1.0f;
+    SynthEngine engine;
+    engine.prepare(rate);
+    engine.noteOn(69, 1.0f, p);
+    const auto& voice = engine.getVoice(0);
+    render(engine, p, 1);
+    // Positions -1, 0, +1: the left slot only in the left channel.
+    EXPECT_FLOAT_EQ(voice.getPanLeft(0), 1.0f);
+    EXPECT_FLOAT_EQ(voice.getPanRight(0), 0.0f);
+    EXPECT_FLOAT_EQ(voice.getPanLeft(1), std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(voice.getPanRight(2), 1.0f);
+
+    // The right channel holds the centre and upper slots only: its highest
+    // component sits 50 cents (first-order) above the note.
+    const auto out = render(engine, p, 48000);
+    const double upper = 440.0 * (1.0 + 50.0 * 0.0005776227) * std::exp2(voice.getDriftCents() / 1200.0);
+    const double lower = 440.0 * (1.0 - 50.0 * 0.0005776227) * std::exp2(voice.getDriftCents() / 1200.0);
+    std::vector<float> right(out.right.begin() + 4800, out.right.end());
+    std::vector<float> left(out.left.begin() + 4800, out.left.end());
+    EXPECT_GT(magnitudeAt(right, upper, rate), 10.0 * magnitudeAt(right, lower, rate));
+    EXPECT_GT(magnitudeAt(left, lower, rate), 10.0 * magnitudeAt(left, upper, rate));
+}
+
+TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
+{
+    auto p = sineParams();
+    p.osc1Wave = 0;
+    p.ampA = 0.0f; // behaves as 1 ms
+    p.ampS = 1.0f;
+    p.ampR = 0.1f;
+    SynthEngine engine;
+    engine.prepare(rate);
+    engine.noteOn(60, 1.0f, p);
+    auto out = render(engine, p, 48 + 4800);
+    // The attack reaches full level after 48 samples (1 ms), then holds: sustain 1.
+    const double attack = rms(out.left.data(), 0, 24);
+    const double held = rms(out.left.data(), 2400, 4800);
+    EXPECT_LT(attack, 0.7 * held);
+    EXPECT_NEAR(rms(out.left.data(), 100, 2400), held, 0.03 * held);
+
+    const auto peak = [](const std::vector<float>& x, int begin, int end) {
+        float m = 0.0f;
+        for (int i = begin; i < end; ++i)
+            m = std::max(m, std::abs(x[static_cast<size_t>(i)]));
+        return m;
+    };
+    const float heldPeak = peak(out.left, 2400, 4800);
+    engine.noteOff(60);
+    out = render(engine, p, 4800 + 10);
+    EXPECT_NEAR(peak(out.left, 0, 200), heldPeak, 0.03f * heldPeak);          // release starts from the current level
+    EXPECT_NEAR(peak(out.left, 2300, 2500), 0.5f * heldPeak, 0.05f * heldPeak); // halfway after half the release
+    EXPECT_FALSE(engine.getVoice(0).isActive());
+    EXPECT_EQ(engine.countActiveVoices(), 0);
+    out = render(engine, p, 100);
+    for (float s : out.left)
+        EXPECT_EQ(s, 0.0f);
+}
+
+TEST(SynthEngine, ModulationMatrixDestinations)
+{
+    const auto levelOf = [](float velocity, int slots, float amount) {
+        auto p = sineParams();
+        for (int j = 0; j < slots; ++j)
+        {
+            p.modSource[j] = 1; // Velocity
+            p.modDest[j] = 2;   // Level
+            p.modAmount[j] = amount;
+        }
+        SynthEngine engine;
+        engine.prepare(rate);
+        engine.noteOn(69, velocity, p);
+        const auto out = render(engine, p, 9600);
+        return rms(out.left.data(), 4800, 9600);
+    };
+    const double full = levelOf(1.0f, 0, 0.0f);
+    EXPECT_LT(levelOf(1.0f, 1, -1.0f), 1e-6);
+    EXPECT_NEAR(levelOf(0.5f, 1, -1.0f), 0.25 * full, 0.01 * full);
+    EXPECT_NEAR(levelOf(1.0f, 2, 1.0f), 2.0 * full, 0.02 * full); // limited to 2
+    EXPECT_NEAR(levelOf(1.0f, 4, 1.0f), 2.0 * full, 0.02 * full);
+
+    // Pitch: velocity 1 at amount 1 raises the note one octave.
+    auto p = sineParams();
+    p.modSource[2] = 1;
+    p.modDest[2] = 0;
+    p.modAmount[2] = 1.0f;
+    SynthEngine engine;
+    engine.prepare(rate);
+    engine.noteOn(57, 1.0f, p);
+    auto out = render(engine, p, 24000);
+    EXPECT_NEAR(centsBetween(zeroCrossingFrequency(out.left.data(), 2400, 24000, rate), 440.0), engine.getVoice(0).getDriftCents(), 0.3);
+
+    // Pan: amount 1 puts a single slot hard right.
+    p = sineParams();
+    p.modSource[0] = 1;
+    p.modDest[0] = 3;
+    p.modAmount[0] = 1.0f;
+    SynthEngine panned;
+    panned.prepare(rate);
+    panned.noteOn(69, 1.0f, p);
+    out = render(panned, p, 4800);
+    EXPECT_LT(rms(out.left.data(), 0, 4800), 1e-6);
+    EXPECT_GT(rms(out.right.data(), 0, 4800), 0.01);
+}
+
+TEST(SynthEngine, CutoffLaws)
+{
+    const auto cutoffFor = [](int note, auto&& adjust) {
+        auto p = sineParams();
+        p.cutoff = 1000.0f;
+        p.filterType = 0;
+        adjust(p);
+        SynthEngine engine;
+        engine.prepare(44100.0);
+        engine.noteOn(note, 1.0f, p);
+        render(engine, p, 2000);
+        return engine.getVoice(0).getLastCutoff();
+    };
+    const auto none = [](EngineParams&) {};
+    EXPECT_FLOAT_EQ(cutoffFor(60, none), 1000.0f);
+    const auto fullTrack = [](EngineParams& p) { p.keytrack = 1.0f; };
+    EXPECT_NEAR(cutoffFor(72, fullTrack), 2000.0f, 0.1f);
+    EXPECT_NEAR(cutoffFor(48, fullTrack), 500.0f, 0.05f);
+    // The filter envelope at 1 (sustain 1) with amount -1 divides by 16.
+    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.filterEnvAmount = -1.0f; p.filterS = 1.0f; }), 62.5f, 0.01f);
+    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.filterEnvAmount = 0.5f; p.filterS = 1.0f; }), 4000.0f, 0.5f);
+    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 30.0f; p.filterEnvAmount = -1.0f; p.filterS = 1.0f; }), 20.0f);
+    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
+    // A slot aimed at Cutoff moves 4 octaves per unit.
+    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.modSource[3] = 1; p.modDest[3] = 1; p.modAmount[3] = 0.5f; }), 4000.0f, 0.5f);
+}
+
+TEST(SynthEngine, LfosFreeRunAndSyncToTempo)
+{
+    SynthEngine engine;
+    engine.prepare(rate);
+    EngineParams p;
+    p.lfo1Rate = 1.0f;
+    p.lfo1Sync = 1;
+    render(engine, p, 1, 120.0f);
+    EXPECT_NEAR(engine.getPitchLfoIncrement() * rate, 2.0, 1e-9); // 1 cycle per beat at 120 BPM
+    p.lfo1Rate = 20.0f;
+    render(engine, p, 1, 300.0f);
+    EXPECT_NEAR(engine.getPitchLfoIncrement(), 100.0 / rate, 1e-12);
+    engine.prepare(rate);
+    EXPECT_EQ(engine.getPitchLfoPhase(), 0.0);
+    EXPECT_EQ(engine.getFilterLfoPhase(), 0.0);
+    EXPECT_EQ(engine.countActiveVoices(), 0);
+}
+
+TEST(SynthEngine, SilentWithoutVoicesAndAllNotesOffReleasesEverything)
+{
+    SynthEngine engine;
+    engine.prepare(rate);
+    EngineParams p;
+    auto out = render(engine, p, 256);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_EQ(out.left[i] + out.right[i], 0.0f);
+    engine.allNotesOff(); // nothing to release
+    EXPECT_EQ(engine.countActiveVoices(), 0);
+
+    for (int note = 40; note < 46; ++note)
+        engine.noteOn(note, 1.0f, p);
+    engine.allNotesOff();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(engine.getVoice(i).isKeyHeld());
+    out = render(engine, p, 48000);
+    EXPECT_EQ(engine.countActiveVoices(), 0);
+}
