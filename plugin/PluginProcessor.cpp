@@ -61,6 +61,8 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
     arpStepIndex = 0;
     arpLastNote = -1;
     heldNotes.fill(false);
+    arpSounding.fill(false); // the engine's prepare silenced every voice
+    arpSoundingCount = 0;
     vintageHoldLeft = 0.0f;
     vintageHoldRight = 0.0f;
 }
@@ -167,6 +169,8 @@ void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, const E
         heldNotes.fill(false);
         engine.allNotesOff();
         arpLastNote = -1;
+        arpSounding.fill(false);
+        arpSoundingCount = 0;
     }
 }
 
@@ -185,6 +189,15 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     const bool arpOn = rawValue(arpOnIndex) > 0.5f;
     const bool arpLatch = rawValue(arpLatchIndex) > 0.5f;
+    const bool gateOn = rawValue(gateOnIndex) > 0.5f;
+    const double stepSamples = arpStepSamples();
+
+    // Switched off while its notes sound: the arpeggiator lets them go.
+    if (!arpOn && arpSoundingCount > 0)
+    {
+        releaseArpNotes();
+        arpLastNote = -1;
+    }
 
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
@@ -199,10 +212,21 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             handleMidi(metadata.getMessage(), params, arpOn, arpLatch);
         }
 
+        if (arpOn)
+            arpeggiatorStep(stepSamples, params);
+
         if ((n & 15) == 0)
             params.cutoff = cutoffSmoother.skip(16);
 
         engine.render(left, right, n, 1, params, currentBpm);
+
+        if (gateOn)
+        {
+            const float g = gateGain(stepSamples);
+            left[n] *= g;
+            right[n] *= g;
+        }
+        advanceGate(stepSamples);
     }
 
     // Output stage: block gain, Vintage, clamp, scope.

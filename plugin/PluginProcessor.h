@@ -81,10 +81,27 @@ public:
     int getArpLastNote() const noexcept { return arpLastNote; }
     uint32_t getArpRandomState() const noexcept { return arpRandomState; }
     uint32_t getVintageNoiseState() const noexcept { return vintageNoiseState; }
+    double getGatePosition() const noexcept { return gatePosition; }
+    double getArpCountdown() const noexcept { return arpCountdown; }
+
+    /** Step length in samples for the current tempo and arpRate. */
+    double arpStepSamples() const noexcept;
 
 private:
     void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
     void readHostTempo();
+
+    // Arpeggiator and trance gate (Arpeggiator.cpp).
+    void arpeggiatorStep(double stepSamples, const corvane::EngineParams& params);
+    float currentStepLevel() const noexcept;
+    float gateGain(double stepSamples) const noexcept;
+    void advanceGate(double stepSamples) noexcept;
+    int arpMode() const noexcept;
+    int heldNoteList(std::array<int, 128>& list) const noexcept;
+    void arpNoteOn(int note, const corvane::EngineParams& params);
+    void arpNoteOff(int note);
+    void releaseStepNotes();
+    void releaseArpNotes();
 
     corvane::SynthEngine engine;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
@@ -103,6 +120,11 @@ private:
     double gatePosition = 0.0;
     double currentSampleRate = 44100.0;
     float currentBpm = 120.0f;
+
+    // Notes the arpeggiator started and has not released yet, so that none is
+    // left sounding when keys, the mode or the switch change between release points.
+    std::array<bool, 128> arpSounding {};
+    int arpSoundingCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessor)
 };

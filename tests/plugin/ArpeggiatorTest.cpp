@@ -1,0 +1,341 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace
+{
+struct NoteEvent
+{
+    int sample;
+    int note;
+    bool on;
+    float velocity;
+    bool operator==(const NoteEvent& other) const
+    {
+        return sample == other.sample && note == other.note && on == other.on;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const NoteEvent& e)
+{
+    return os << (e.on ? "on " : "off ") << e.note << " @" << e.sample;
+}
+
+/** Runs the processor one sample per block and records the note starts and
+    releases the engine receives, read from its voices. */
+struct ArpRecorder
+{
+    ArpRecorder()
+    {
+        setParam(*h.processor, "arpOn", 1.0f);
+        setParam(*h.processor, "ampR", 0.001f);
+    }
+
+    void run(int samples, const std::multimap<int, juce::MidiMessage>& midi = {},
+             const std::function<void(int)>& atSample = {})
+    {
+        for (int i = 0; i < samples; ++i, ++now)
+        {
+            if (atSample)
+                atSample(now);
+            juce::MidiBuffer block;
+            const auto range = midi.equal_range(now);
+            for (auto it = range.first; it != range.second; ++it)
+                block.addEvent(it->second, 0);
+            h.run(1, block);
+            const auto& engine = h.processor->getEngine();
+            for (int v = 0; v < SynthEngine::numVoices; ++v)
+            {
+                const auto& voice = engine.getVoice(v);
+                auto& seen = voices[static_cast<size_t>(v)];
+                if (voice.age != seen.age)
+                {
+                    if (seen.held)
+                        events.push_back({ now, seen.note, false, 0.0f });
+                    events.push_back({ now, voice.getNote(), true, voice.getVelocity() });
+                }
+                else if (seen.held && !voice.isKeyHeld())
+                {
+                    events.push_back({ now, seen.note, false, 0.0f });
+                }
+                seen = { voice.age, voice.getNote(), voice.isKeyHeld() };
+            }
+        }
+    }
+
+    std::vector<int> startedNotes() const
+    {
+        std::vector<int> notes;
+        for (const auto& e : events)
+            if (e.on)
+                notes.push_back(e.note);
+        return notes;
+    }
+
+    int heldVoices() const
+    {
+        int count = 0;
+        for (const auto& seen : voices)
+            count += seen.held ? 1 : 0;
+        return count;
+    }
+
+    struct Seen
+    {
+        uint64_t age = 0;
+        int note = -1;
+        bool held = false;
+    };
+
+    Harness h;
+    int now = 0;
+    std::array<Seen, 16> voices {};
+    std::vector<NoteEvent> events;
+};
+
+std::multimap<int, juce::MidiMessage> press(std::initializer_list<int> notes, int at = 0, float velocity = 1.0f)
+{
+    std::multimap<int, juce::MidiMessage> midi;
+    for (int n : notes)
+        midi.emplace(at, juce::MidiMessage::noteOn(1, n, velocity));
+    return midi;
+}
+} // namespace
+
+TEST(Arpeggiator, ModeSequences)
+{
+    const struct
+    {
+        int mode;
+        std::initializer_list<int> held;
+        std::vector<int> expected;
+    } cases[] = {
+        { 0, { 60, 64, 67 }, { 60, 64, 67, 60, 64 } },
+        { 1, { 60, 64, 67 }, { 67, 64, 60, 67, 64 } },
+        { 2, { 60, 64, 67, 72 }, { 60, 64, 67, 72, 67, 64, 60, 64, 67 } },
+        { 2, { 60 }, { 60, 60, 60 } },
+        { 3, { 60, 64, 67 }, { 64, 67, 64 } },
+    };
+    for (const auto& c : cases)
+    {
+        ArpRecorder r;
+        setParam(*r.h.processor, "arpMode", static_cast<float>(c.mode));
+        r.run(static_cast<int>(c.expected.size()) * 6000 - 100, press(c.held));
+        EXPECT_EQ(r.startedNotes(), c.expected) << "mode " << c.mode;
+    }
+}
+
+TEST(Arpeggiator, StepTimingAndNoteLength)
+{
+    // 120 BPM, 48 kHz, 1/16: S = 6000. Level 0.75 releases at sample 4501 of the step.
+    ArpRecorder r;
+    r.run(12001, press({ 60, 64 }));
+    const std::vector<NoteEvent> expected = {
+        { 0, 60, true, 1.0f }, { 4501, 60, false, 0.0f }, { 6000, 64, true, 1.0f }, { 10501, 64, false, 0.0f }, { 12000, 60, true, 1.0f },
+    };
+    EXPECT_EQ(r.events, expected);
+
+    ArpRecorder zero; // level 0: released on the step's second sample
+    for (int k = 0; k < 16; ++k)
+        setParam(*zero.h.processor, parameterIdAt(75 + k), 0.0f);
+    zero.run(6002, press({ 60 }));
+    EXPECT_EQ(zero.events, (std::vector<NoteEvent> { { 0, 60, true, 0 }, { 1, 60, false, 0 }, { 6000, 60, true, 0 }, { 6001, 60, false, 0 } }));
+
+    ArpRecorder full; // level 1: released by the next step
+    for (int k = 0; k < 16; ++k)
+        setParam(*full.h.processor, parameterIdAt(75 + k), 1.0f);
+    full.run(6001, press({ 60, 62 }));
+    EXPECT_EQ(full.events, (std::vector<NoteEvent> { { 0, 60, true, 0 }, { 6000, 60, false, 0 }, { 6000, 62, true, 0 } }));
+}
+
+TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
+{
+    ArpRecorder r;
+    r.run(9000, press({ 64 }, 3000));
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.front(), (NoteEvent { 6000, 64, true, 0 })); // the next step boundary, not at once
+    EXPECT_EQ(r.h.processor->getArpStepIndex(), 1);
+}
+
+TEST(Arpeggiator, ChordPlaysEveryHeldNoteWithItsVelocity)
+{
+    ArpRecorder r;
+    setParam(*r.h.processor, "arpMode", 4.0f);
+    auto midi = press({ 60 }, 0, 0.5f);
+    midi.emplace(0, juce::MidiMessage::noteOn(1, 64, 1.0f));
+    midi.emplace(0, juce::MidiMessage::noteOn(1, 67, static_cast<juce::uint8>(32)));
+    r.run(6001, midi);
+    std::map<int, float> velocities;
+    int ons = 0, offs = 0;
+    for (const auto& e : r.events)
+    {
+        if (e.on && e.sample == 0)
+            velocities[e.note] = e.velocity;
+        if (e.on && e.sample == 6000)
+            ++ons;
+        if (!e.on && e.sample == 4501)
+            ++offs;
+    }
+    EXPECT_EQ(velocities, (std::map<int, float> { { 60, 64.0f / 127.0f }, { 64, 1.0f }, { 67, 32.0f / 127.0f } }));
+    EXPECT_EQ(offs, 3);
+    EXPECT_EQ(ons, 3);
+}
+
+TEST(Arpeggiator, LatchKeepsNotesUntilAllNotesOff)
+{
+    ArpRecorder r;
+    setParam(*r.h.processor, "arpLatch", 1.0f);
+    std::multimap<int, juce::MidiMessage> midi;
+    midi.emplace(0, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    midi.emplace(100, juce::MidiMessage::noteOff(1, 60));
+    midi.emplace(200, juce::MidiMessage::noteOn(1, 64, 1.0f));
+    midi.emplace(300, juce::MidiMessage::noteOff(1, 64));
+    midi.emplace(18100, juce::MidiMessage::controllerEvent(5, 123, 0));
+    r.run(30000, midi);
+    EXPECT_EQ(r.startedNotes(), (std::vector<int> { 60, 64, 60, 64 })); // steps at 0, 6000, 12000, 18000
+    EXPECT_EQ(r.heldVoices(), 0);
+}
+
+TEST(Arpeggiator, PrepareForgetsLatchedNotesAndRestartsTheCounter)
+{
+    ArpRecorder r;
+    setParam(*r.h.processor, "arpLatch", 1.0f);
+    std::multimap<int, juce::MidiMessage> midi;
+    midi.emplace(0, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    midi.emplace(10, juce::MidiMessage::noteOff(1, 60));
+    r.run(7000, midi);
+    r.h.processor->prepareToPlay(48000.0, 512);
+    EXPECT_EQ(r.h.processor->getArpStepIndex(), 0);
+    const auto before = r.startedNotes().size();
+    r.run(13000);
+    EXPECT_EQ(r.startedNotes().size(), before); // nothing latched any more
+}
+
+TEST(Arpeggiator, StepLengthFollowsTempoAndRateFromTheNextBlock)
+{
+    ArpRecorder triplet; // "1/8T" at 120 BPM: S = 8000.0002, so steps of 8001 samples
+    setParam(*triplet.h.processor, "arpRate", 5.0f);
+    triplet.run(16003, press({ 60 }));
+    std::vector<int> starts;
+    for (const auto& e : triplet.events)
+        if (e.on)
+            starts.push_back(e.sample);
+    EXPECT_EQ(starts, (std::vector<int> { 0, 8001, 16002 }));
+
+    // A tempo change mid-step leaves the running step at its length.
+    ArpRecorder tempo;
+    TempoPlayHead head(120.0);
+    tempo.h.processor->setPlayHead(&head);
+    tempo.run(18001, press({ 60 }), [&](int sample) {
+        if (sample == 3000)
+            head.bpm = 60.0;
+    });
+    starts.clear();
+    for (const auto& e : tempo.events)
+        if (e.on)
+            starts.push_back(e.sample);
+    EXPECT_EQ(starts, (std::vector<int> { 0, 6000, 18000 }));
+}
+
+TEST(Arpeggiator, NoStuckNotes)
+{
+    // A chord key let go between release points still gets its note-off.
+    {
+        ArpRecorder r;
+        setParam(*r.h.processor, "arpMode", 4.0f);
+        auto midi = press({ 60, 64, 67 });
+        midi.emplace(1000, juce::MidiMessage::noteOff(1, 64));
+        r.run(4600, midi);
+        EXPECT_EQ(r.heldVoices(), 0);
+    }
+    // Switching the arpeggiator off releases the note it started.
+    {
+        ArpRecorder r;
+        r.run(2000, press({ 60 }), [&](int sample) {
+            if (sample == 1000)
+                setParam(*r.h.processor, "arpOn", 0.0f);
+        });
+        EXPECT_EQ(r.heldVoices(), 0);
+        EXPECT_EQ(r.h.processor->getArpLastNote(), -1);
+    }
+    // Chord to a single-note mode while the chord sounds (level 1: held to the next step).
+    {
+        ArpRecorder r;
+        setParam(*r.h.processor, "arpMode", 4.0f);
+        for (int k = 0; k < 16; ++k)
+            setParam(*r.h.processor, parameterIdAt(75 + k), 1.0f);
+        r.run(6001, press({ 60, 64, 67 }), [&](int sample) {
+            if (sample == 3000)
+                setParam(*r.h.processor, "arpMode", 0.0f);
+        });
+        EXPECT_EQ(r.heldVoices(), 1); // only the new step's note
+    }
+}
+
+TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
+{
+    ArpRecorder r;
+    setParam(*r.h.processor, "arpMode", 2.0f);
+    // Two held notes: 60 (counter 0), 64 (counter 1, turn), 60 (counter 0, turn) ...
+    r.run(6000 * 2 - 10, press({ 60, 64 }));
+    ASSERT_EQ(r.h.processor->getArpDirection(), 1);
+    r.run(6000 * 1 + 10);
+    ASSERT_EQ(r.h.processor->getArpDirection(), -1); // left descending by the last step
+    r.h.processor->prepareToPlay(48000.0, 512);
+    r.events.clear();
+    r.run(6000 * 7 - 100, press({ 60, 64, 67 }, r.now));
+    // Counter 0, then -1 (its mirror 1), then back up through the list.
+    EXPECT_EQ(r.startedNotes(), (std::vector<int> { 60, 64, 60, 64, 67, 64, 60 }));
+}
+
+TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
+{
+    // The gate's gain, read as the ratio of a gated render to an ungated one.
+    const auto renderWith = [](bool gate, float step0) {
+        Harness h;
+        setParam(*h.processor, "gateOn", gate ? 1.0f : 0.0f);
+        setParam(*h.processor, "step0", step0); // no effect: the counter selects step15
+        setParam(*h.processor, "osc1Wave", 3.0f);
+        setParam(*h.processor, "ampS", 1.0f);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+        return h.render(12000, midi, 500);
+    };
+    const auto open = renderWith(false, 0.75f);
+    const auto gated = renderWith(true, 0.0f);
+    const auto gain = [&](int n) { return gated.getSample(0, n) / open.getSample(0, n); };
+    const auto nonZero = [&](int n) {
+        while (std::abs(open.getSample(0, n)) < 1e-3f)
+            ++n;
+        return n;
+    };
+    for (int n : { 50, 1000, 4000, 4430 })
+        EXPECT_NEAR(gain(nonZero(n)), 1.0f, 1e-4f) << n;
+    const int mid = nonZero(4470);
+    EXPECT_NEAR(gain(mid), (0.75f - static_cast<float>(mid) / 6000.0f) * 100.0f, 0.02f);
+    for (int n = 4500; n < 6000; ++n)
+        ASSERT_EQ(gated.getSample(0, n), 0.0f) << n;
+    EXPECT_NEAR(gain(nonZero(6050)), 1.0f, 1e-4f); // the next cycle opens again
+}
+
+TEST(TranceGate, FollowsTheArpeggiatorsSteps)
+{
+    Harness h;
+    setParam(*h.processor, "gateOn", 1.0f);
+    setParam(*h.processor, "arpOn", 1.0f);
+    setParam(*h.processor, "step0", 1.0f);
+    setParam(*h.processor, "step1", 0.0f);
+    setParam(*h.processor, "osc1Wave", 3.0f);
+    setParam(*h.processor, "ampS", 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+    const auto out = h.render(12000, midi, 500);
+    EXPECT_GT(out.getMagnitude(0, 5000, 900), 0.01f); // step 1 plays at level step0 = 1
+    EXPECT_EQ(out.getMagnitude(0, 6001, 5999), 0.0f);  // step 2: level step1 = 0
+}
