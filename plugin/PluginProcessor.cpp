@@ -47,9 +47,21 @@ const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
 
 void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    juce::ignoreUnused(maximumExpectedSamplesPerBlock);
     currentSampleRate = sampleRate;
+    maxBlockSize = std::max(1, maximumExpectedSamplesPerBlock);
     engine.prepare(currentSampleRate);
+    chorus.prepare(currentSampleRate);
+    delay.prepare(currentSampleRate);
+    reverb.prepare(currentSampleRate);
+
+    phaser.prepare({ currentSampleRate, static_cast<juce::uint32>(maxBlockSize), 2 });
+    phaser.reset();
+    phaser.setRate(0.18f);
+    phaser.setDepth(0.5f);
+    phaser.setCentreFrequency(650.0f);
+    phaser.setFeedback(0.2f);
+    oversampling.initProcessing(static_cast<size_t>(maxBlockSize));
+    oversampling.reset();
 
     cutoffSmoother.reset(sampleRate, 0.015);
     outputGainSmoother.reset(sampleRate, 0.01);
@@ -227,7 +239,13 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             right[n] *= g;
         }
         advanceGate(stepSamples);
+
+        if (rawValue(bypassIndex) < 0.5f)
+            chorus.processSample(left + n, right + n, rawValue(chorusMixIndex));
     }
+
+    if (rawValue(bypassIndex) < 0.5f)
+        processEffectsAfterLoop(buffer, numSamples);
 
     // Output stage: block gain, Vintage, clamp, scope.
     const float gain = outputGainSmoother.skip(numSamples);

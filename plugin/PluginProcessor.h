@@ -5,6 +5,9 @@
 
 #include "Parameters.h"
 #include "engine/EngineParams.h"
+#include "effects/PingPongDelay.h"
+#include "effects/PreDelayReverb.h"
+#include "effects/StereoChorus.h"
 #include "engine/SynthEngine.h"
 
 #include <array>
@@ -72,6 +75,9 @@ public:
     float getCurrentBpm() const noexcept { return currentBpm; }
     double getCurrentSampleRateHz() const noexcept { return currentSampleRate; }
     const corvane::SynthEngine& getEngine() const noexcept { return engine; }
+    const corvane::StereoChorus& getChorus() const noexcept { return chorus; }
+    const corvane::PingPongDelay& getDelay() const noexcept { return delay; }
+    const corvane::PreDelayReverb& getReverb() const noexcept { return reverb; }
     bool isNoteHeld(int note) const noexcept { return heldNotes[static_cast<size_t>(note)]; }
     float getNoteVelocity(int note) const noexcept { return noteVelocities[static_cast<size_t>(note)]; }
     float getCutoffSmootherValue() const noexcept { return cutoffSmoother.getCurrentValue(); }
@@ -91,6 +97,9 @@ private:
     void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
     void readHostTempo();
 
+    // The effects after the voice loop (EffectsChain.cpp).
+    void processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples);
+
     // Arpeggiator and trance gate (Arpeggiator.cpp).
     void arpeggiatorStep(double stepSamples, const corvane::EngineParams& params);
     float currentStepLevel() const noexcept;
@@ -104,6 +113,11 @@ private:
     void releaseArpNotes();
 
     corvane::SynthEngine engine;
+    corvane::StereoChorus chorus;
+    corvane::PingPongDelay delay;
+    corvane::PreDelayReverb reverb;
+    juce::dsp::Phaser<float> phaser;
+    juce::dsp::Oversampling<float> oversampling { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
     juce::SmoothedValue<float> outputGainSmoother;
 
@@ -120,6 +134,7 @@ private:
     double gatePosition = 0.0;
     double currentSampleRate = 44100.0;
     float currentBpm = 120.0f;
+    int maxBlockSize = 0; // what the phaser and the oversampler were prepared for
 
     // Notes the arpeggiator started and has not released yet, so that none is
     // left sounding when keys, the mode or the switch change between release points.

@@ -300,6 +300,7 @@ TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
     const auto renderWith = [](bool gate, float step0) {
         Harness h;
         setParam(*h.processor, "gateOn", gate ? 1.0f : 0.0f);
+        setParam(*h.processor, "bypass", 1.0f); // the gate still acts; the effects would blur the ratio
         setParam(*h.processor, "step0", step0); // no effect: the counter selects step15
         setParam(*h.processor, "osc1Wave", 3.0f);
         setParam(*h.processor, "ampS", 1.0f);
@@ -331,6 +332,7 @@ TEST(TranceGate, FollowsTheArpeggiatorsSteps)
     setParam(*h.processor, "arpOn", 1.0f);
     setParam(*h.processor, "step0", 1.0f);
     setParam(*h.processor, "step1", 0.0f);
+    setParam(*h.processor, "bypass", 1.0f);
     setParam(*h.processor, "osc1Wave", 3.0f);
     setParam(*h.processor, "ampS", 1.0f);
     juce::MidiBuffer midi;

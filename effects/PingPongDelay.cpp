@@ -1,0 +1,16 @@
+#include "PingPongDelay.h"
+
+namespace corvane
+{
+
+void PingPongDelay::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const auto length = static_cast<size_t>(std::floor(sampleRate * 4.0)) + 1;
+    lineLeft.assign(length, 0.0f);
+    lineRight.assign(length, 0.0f);
+    highCutRight = highCutLeft = lowCutRight = lowCutLeft = 0.0f;
+    writeIndex = 0;
+}
+
+} // namespace corvane

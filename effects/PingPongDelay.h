@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace corvane
+{
+
+/** Tempo-synced ping-pong delay (up to 4 s): each channel's echo feeds the other
+    channel's line through a band-pass and a tanh. */
+class PingPongDelay
+{
+public:
+    /** Sample rate in Hz; sizes the lines (4 s) and clears every state. */
+    void prepare(double newSampleRate);
+
+    /** One stereo sample in place. delaySeconds: echo time (held to 1 .. N-1 samples);
+        feedback 0..0.92; mix 0..1; lowCutHz / highCutHz: corners of the feedback band. */
+    void processSample(float* left, float* right, float delaySeconds, float feedback, float mix, float lowCutHz,
+                       float highCutHz) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        const uint64_t n = lineLeft.size();
+        const float inL = *left;
+        const float inR = *right;
+
+        const double wanted = static_cast<double>(delaySeconds) * sampleRate;
+        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
+        if (d > n - 1)
+            d = n - 1;
+        const uint64_t k = (writeIndex + n - d) % n;
+        const float yL = lineLeft[k];
+        const float yR = lineRight[k];
+
+        const auto srf = static_cast<float>(sampleRate);
+        const float aHigh = std::exp(highCutHz * -6.2831855f / srf);
+        const float aLow = std::exp(lowCutHz * -6.2831855f / srf);
+        highCutRight += (yR - highCutRight) * (1.0f - aHigh);
+        lowCutRight += (highCutRight - lowCutRight) * (1.0f - aLow);
+        highCutLeft += (yL - highCutLeft) * (1.0f - aHigh);
+        lowCutLeft += (highCutLeft - lowCutLeft) * (1.0f - aLow);
+        const float bR = highCutRight - lowCutRight;
+        const float bL = highCutLeft - lowCutLeft;
+
+        lineLeft[writeIndex] = std::tanh(bR * feedback + inL);
+        lineRight[writeIndex] = std::tanh(bL * feedback + inR);
+
+        *left = (1.0f - mix) * inL + mix * yL;
+        *right = (1.0f - mix) * inR + mix * yR;
+        writeIndex = (writeIndex + 1) % n;
+    }
+
+    size_t getLineLength() const noexcept { return lineLeft.size(); }
+
+private:
+    std::vector<float> lineLeft, lineRight;
+    float highCutRight = 0.0f, highCutLeft = 0.0f;
+    float lowCutRight = 0.0f, lowCutLeft = 0.0f;
+    uint64_t writeIndex = 0;
+    double sampleRate = 44100.0;
+};
+
+} // namespace corvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace corvane
+{
+
+/** JUCE's reverb, fully wet, behind a short stereo pre-delay whose tap wobbles
+    by +-1.5 ms at 0.17 Hz around the pre-delay time plus 2 ms. */
+class PreDelayReverb
+{
+public:
+    /** Sample rate in Hz; sizes the pre-delay lines (250 ms), clears them and the reverb. */
+    void prepare(double newSampleRate);
+
+    /** Reverb settings for the coming block (each field 0..1). */
+    void setParameters(const juce::Reverb::Parameters& parameters) { reverb.setParameters(parameters); }
+
+    /** Pre-delay time in ms, held to 0..200. */
+    void setPreDelayMs(float ms) noexcept { preDelayMs = ms < 0.0f ? 0.0f : (ms > 200.0f ? 200.0f : ms); }
+
+    /** One stereo sample in place: pre-delay, then the reverb (wet only). */
+    void processSample(float* left, float* right) noexcept
+    {
+        if (!lineLeft.empty())
+        {
+            const uint64_t n = lineLeft.size();
+            const float tapMs = std::sin(angle) * 1.5f + preDelayMs + 2.0f;
+            const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
+            uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
+            if (d > n - 2)
+                d = n - 2;
+            const uint64_t k = (n - d + writeIndex) % n;
+            const float inL = *left;
+            const float inR = *right;
+            *left = lineLeft[k];
+            *right = lineRight[k];
+            lineLeft[writeIndex] = inL;
+            lineRight[writeIndex] = inR;
+            writeIndex = (writeIndex + 1) % n;
+            angle += increment;
+            if (angle > 6.2831855f)
+                angle -= 6.2831855f;
+        }
+        reverb.processStereo(left, right, 1);
+    }
+
+    float getPreDelayMs() const noexcept { return preDelayMs; }
+    size_t getLineLength() const noexcept { return lineLeft.size(); }
+    const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
+
+private:
+    juce::Reverb reverb;
+    std::vector<float> lineLeft, lineRight;
+    uint64_t writeIndex = 0;
+    double sampleRate = 44100.0;
+    float preDelayMs = 20.0f;
+    float angle = 0.0f;
+    float increment = static_cast<float>(1.0681415022205298 / 44100.0);
+};
+
+} // namespace corvane
