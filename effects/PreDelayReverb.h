@@ -23,17 +23,25 @@ public:
     /** Pre-delay time in ms, held to 0..200. */
     void setPreDelayMs(float ms) noexcept { preDelayMs = ms < 0.0f ? 0.0f : (ms > 200.0f ? 200.0f : ms); }
 
+    /** The pre-delay tap of the coming sample, in whole samples (1 .. N-2). */
+    uint64_t tapSamples() const noexcept
+    {
+        const uint64_t n = lineLeft.size();
+        const float tapMs = std::sin(angle) * 1.5f + preDelayMs + 2.0f;
+        const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
+        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
+        if (d > n - 2)
+            d = n - 2;
+        return d;
+    }
+
     /** One stereo sample in place: pre-delay, then the reverb (wet only). */
     void processSample(float* left, float* right) noexcept
     {
         if (!lineLeft.empty())
         {
             const uint64_t n = lineLeft.size();
-            const float tapMs = std::sin(angle) * 1.5f + preDelayMs + 2.0f;
-            const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
-            uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
-            if (d > n - 2)
-                d = n - 2;
+            const uint64_t d = tapSamples();
             const uint64_t k = (n - d + writeIndex) % n;
             const float inL = *left;
             const float inR = *right;

@@ -61,6 +61,10 @@ public:
     /** The block's parameter snapshot, with the voice-side macro laws applied. */
     corvane::EngineParams buildEngineParams() const noexcept;
 
+    /** The effects after the voice loop, in place on the first numSamples of a
+        stereo buffer: phaser, delay, pre-delayed reverb, oversampled tanh. */
+    void processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples);
+
     /** Current raw value (own units) of the parameter at index 0..90. */
     float rawValue(int index) const noexcept { return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed); }
 
@@ -96,9 +100,6 @@ public:
 private:
     void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
     void readHostTempo();
-
-    // The effects after the voice loop (EffectsChain.cpp).
-    void processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples);
 
     // Arpeggiator and trance gate (Arpeggiator.cpp).
     void arpeggiatorStep(double stepSamples, const corvane::EngineParams& params);

@@ -130,3 +130,23 @@ TEST(RealtimeSafety, AllocationCounterSeesAllocations)
     }
     EXPECT_EQ(allocations.load(), 2);
 }
+
+TEST(RealtimeSafety, NoAllocationAfterASampleRateChange)
+{
+    Harness h(44100.0, 512);
+    makeBusy(*h.processor);
+    for (const double rate : { 96000.0, 48000.0, 44100.0 })
+    {
+        h.processor->prepareToPlay(rate, 512);
+        juce::AudioBuffer<float> buffer(2, 512);
+        auto midi = busyMidi(512);
+        midi.ensureSize(4096);
+        allocations = 0;
+        for (int b = 0; b < 20; ++b)
+        {
+            const CountAllocations scope;
+            h.processor->processBlock(buffer, midi);
+        }
+        EXPECT_EQ(allocations.load(), 0) << rate;
+    }
+}

@@ -1,0 +1,92 @@
+#include "effects/PreDelayReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace corvane;
+
+namespace
+{
+/** Output of a plain juce::Reverb (fully wet) for an impulse placed at sample `at`. */
+std::vector<float> plainReverb(double rate, int at, int length, bool prepared)
+{
+    juce::Reverb reverb;
+    if (prepared)
+    {
+        reverb.setSampleRate(rate);
+        reverb.reset();
+    }
+    juce::Reverb::Parameters p;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    reverb.setParameters(p);
+    std::vector<float> out;
+    for (int i = 0; i < length; ++i)
+    {
+        float l = i == at ? 1.0f : 0.0f, r = 0.0f;
+        reverb.processStereo(&l, &r, 1);
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<float> preDelayed(PreDelayReverb& stage, int length)
+{
+    juce::Reverb::Parameters p;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    stage.setParameters(p);
+    std::vector<float> out;
+    for (int i = 0; i < length; ++i)
+    {
+        float l = i == 0 ? 1.0f : 0.0f, r = 0.0f;
+        stage.processSample(&l, &r);
+        out.push_back(l);
+    }
+    return out;
+}
+} // namespace
+
+TEST(PreDelayReverb, FirstTapIsTwoMsPlusThePreDelayThenWobbles)
+{
+    const double rate = 48000.0;
+    for (const float preDelayMs : { 0.0f, 20.0f, 200.0f })
+    {
+        PreDelayReverb stage;
+        stage.prepare(rate);
+        stage.setPreDelayMs(preDelayMs);
+        EXPECT_EQ(stage.tapSamples(), static_cast<uint64_t>((preDelayMs + 2.0f) * 48.0f)) << preDelayMs;
+        // A quarter of the 0.17 Hz cycle later the tap is 1.5 ms longer, three quarters later 1.5 ms shorter.
+        uint64_t longest = 0, shortest = ~uint64_t { 0 };
+        for (int i = 0; i < static_cast<int>(rate / 0.17); ++i)
+        {
+            longest = std::max(longest, stage.tapSamples());
+            shortest = std::min(shortest, stage.tapSamples());
+            float l = 0.0f, r = 0.0f;
+            stage.processSample(&l, &r);
+        }
+        EXPECT_NEAR(static_cast<double>(longest), (preDelayMs + 3.5) * 48.0, 1.0) << preDelayMs;
+        EXPECT_NEAR(static_cast<double>(shortest), (preDelayMs + 0.5) * 48.0, 1.0) << preDelayMs;
+    }
+
+    // End to end: the stage's output is the reverb of the input delayed by the tap.
+    PreDelayReverb stage;
+    stage.prepare(rate);
+    stage.setPreDelayMs(0.0f);
+    EXPECT_EQ(preDelayed(stage, 4000), plainReverb(rate, 96, 4000, true));
+
+    PreDelayReverb limits;
+    limits.setPreDelayMs(500.0f);
+    EXPECT_EQ(limits.getPreDelayMs(), 200.0f);
+    limits.setPreDelayMs(-3.0f);
+    EXPECT_EQ(limits.getPreDelayMs(), 0.0f);
+    limits.prepare(44100.0);
+    EXPECT_EQ(limits.getLineLength(), 11033u);
+}
+
+TEST(PreDelayReverb, UnpreparedSkipsThePreDelayButStillReverberates)
+{
+    PreDelayReverb stage;
+    EXPECT_EQ(preDelayed(stage, 6000), plainReverb(44100.0, 0, 6000, false));
+}

@@ -1,0 +1,100 @@
+#include "effects/StereoChorus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace corvane;
+
+TEST(StereoChorus, MixZeroPassesTheInputExactlyWhileTheLinesFill)
+{
+    StereoChorus chorus;
+    chorus.prepare(48000.0);
+    EXPECT_EQ(chorus.getLineLength(), 3844u);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (int i = 0; i < 4800; ++i)
+    {
+        float l = uniform(random), r = uniform(random);
+        const float inL = l, inR = r;
+        chorus.processSample(&l, &r, 0.0f);
+        ASSERT_EQ(l, inL);
+        ASSERT_EQ(r, inR);
+    }
+    // The lines were written all along: at mix 1 the wet tap carries signal at once.
+    float l = 0.0f, r = 0.0f;
+    float peak = 0.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        l = r = 0.0f;
+        chorus.processSample(&l, &r, 1.0f);
+        peak = std::max(peak, std::abs(l));
+    }
+    EXPECT_GT(peak, 0.01f);
+}
+
+TEST(StereoChorus, SilenceGivesOnlyTheDitherDifferentPerChannel)
+{
+    StereoChorus chorus;
+    chorus.prepare(44100.0);
+    EXPECT_EQ(chorus.getLineLength(), 3532u);
+    int differing = 0;
+    float peak = 0.0f;
+    for (int i = 0; i < 44100; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        chorus.processSample(&l, &r, 1.0f);
+        peak = std::max({ peak, std::abs(l), std::abs(r) });
+        differing += l != r ? 1 : 0;
+    }
+    EXPECT_LE(peak, 0.00006f);
+    EXPECT_GT(peak, 0.00005f);
+    EXPECT_GT(differing, 44000);
+}
+
+TEST(StereoChorus, TapDelaysSweepBetweenNineAndTwentyThreeMs)
+{
+    // Impulses across a whole LFO cycle (0.22 Hz); the wet response of each peaks
+    // at the tap delay, a few samples late from the one-pole smoother.
+    const double rate = 48000.0;
+    StereoChorus chorus;
+    chorus.prepare(rate);
+    double lowest = 1e9, highest = 0.0;
+    const int spacing = 4800;
+    std::vector<float> outL, outR;
+    for (int i = 0; i < static_cast<int>(rate * 5.0); ++i)
+    {
+        float l = (i % spacing == 0) ? 1.0f : 0.0f;
+        float r = l;
+        chorus.processSample(&l, &r, 1.0f);
+        outL.push_back(l);
+        outR.push_back(r);
+    }
+    for (const auto* out : { &outL, &outR })
+    {
+        for (size_t start = 0; start + spacing <= out->size(); start += spacing)
+        {
+            size_t best = start;
+            for (size_t i = start; i < start + spacing; ++i)
+                if ((*out)[i] > (*out)[best])
+                    best = i;
+            const double ms = static_cast<double>(best - start) / rate * 1000.0;
+            lowest = std::min(lowest, ms);
+            highest = std::max(highest, ms);
+        }
+    }
+    EXPECT_GE(lowest, 9.0);
+    EXPECT_LE(highest, 23.0 + 0.1); // + the smoother's lag
+    EXPECT_LT(lowest, 9.5);         // the sweep reaches both ends
+    EXPECT_GT(highest, 22.5);
+}
+
+TEST(StereoChorus, UnpreparedPassesThrough)
+{
+    StereoChorus chorus;
+    float l = 0.3f, r = -0.4f;
+    chorus.processSample(&l, &r, 1.0f);
+    EXPECT_EQ(l, 0.3f);
+    EXPECT_EQ(r, -0.4f);
+}

@@ -1,0 +1,205 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace
+{
+juce::AudioBuffer<float> sine(float amplitude, int length, double hz = 1000.0, double rate = 48000.0)
+{
+    juce::AudioBuffer<float> b(2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * i / rate));
+        b.setSample(0, i, x);
+        b.setSample(1, i, x);
+    }
+    return b;
+}
+
+/** Runs the post-loop effects on a buffer in blocks of 512. */
+void chain(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+    {
+        const int length = std::min(512, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, start, length);
+        p.processEffectsAfterLoop(block, length);
+    }
+}
+} // namespace
+
+TEST(EffectsChain, SaturationIsAnOversampledTanh)
+{
+    for (const auto& [amplitude, expectedPeak, tolerance] :
+         { std::tuple { 1.0f, 0.7616f, 0.01f }, std::tuple { 0.01f, 0.01f, 0.0002f } })
+    {
+        Harness h;
+        auto buffer = sine(amplitude, 48000);
+        chain(*h.processor, buffer);
+        EXPECT_NEAR(buffer.getMagnitude(0, 24000, 24000), expectedPeak, tolerance) << amplitude;
+        EXPECT_NEAR(buffer.getMagnitude(1, 24000, 24000), expectedPeak, tolerance) << amplitude;
+    }
+}
+
+TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
+{
+    // Space 1 adds 0.2 to the delay mix, 0.4 to the reverb mix and 0.2 to the room size;
+    // Width 1 adds 0.2 to the reverb width. The macro route and the direct route must sound the same.
+    const auto renderImpulse = [](std::initializer_list<std::pair<const char*, float>> settings) {
+        Harness h;
+        for (const auto& [id, value] : settings)
+            setParam(*h.processor, id, value);
+        juce::AudioBuffer<float> buffer(2, 48000);
+        buffer.clear();
+        buffer.setSample(0, 0, 0.8f);
+        chain(*h.processor, buffer);
+        return buffer;
+    };
+    const auto macro = renderImpulse({ { "space", 1.0f }, { "width", 1.0f }, { "reverbSize", 0.3f }, { "reverbWidth", 0.5f } });
+    const auto direct = renderImpulse({ { "delayMix", 0.2f }, { "reverbMix", 0.4f }, { "reverbSize", 0.5f }, { "reverbWidth", 0.7f }, { "width", 0.0f } });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 48000; ++i)
+            ASSERT_FLOAT_EQ(macro.getSample(c, i), direct.getSample(c, i)) << c << ":" << i;
+    EXPECT_GT(macro.getMagnitude(0, 12000, 100), 0.01f); // the delay is heard at 1/8 = 0.25 s
+
+    Harness limits;
+    setParam(*limits.processor, "space", 1.0f);
+    setParam(*limits.processor, "reverbSize", 0.9f);
+    setParam(*limits.processor, "width", 1.0f);
+    juce::AudioBuffer<float> buffer(2, 16);
+    buffer.clear();
+    limits.processor->processEffectsAfterLoop(buffer, 16);
+    EXPECT_EQ(limits.processor->getReverb().getParameters().roomSize, 1.0f);
+    EXPECT_EQ(limits.processor->getReverb().getParameters().width, 1.0f);
+    EXPECT_EQ(limits.processor->getReverb().getParameters().wetLevel, 1.0f);
+    EXPECT_EQ(limits.processor->getReverb().getParameters().dryLevel, 0.0f);
+
+    // At the default macros the reverb width is already raised by 0.1 (then limited).
+    Harness defaults;
+    setParam(*defaults.processor, "reverbWidth", 0.5f);
+    defaults.processor->processEffectsAfterLoop(buffer, 16);
+    EXPECT_FLOAT_EQ(defaults.processor->getReverb().getParameters().width, 0.6f);
+    EXPECT_FLOAT_EQ(defaults.processor->getReverb().getParameters().roomSize, 0.55f);
+}
+
+TEST(EffectsChain, DelayTimeFollowsTempoAndDivision)
+{
+    for (const auto& [division, bpm, expectedSamples] :
+         { std::tuple { 3.0f, 120.0, 12000 }, std::tuple { 4.0f, 120.0, 6000 }, std::tuple { 2.0f, 60.0, 48000 } })
+    {
+        Harness h;
+        TempoPlayHead head(bpm);
+        h.processor->setPlayHead(&head);
+        h.run(16); // reads the tempo
+        setParam(*h.processor, "delayMix", 1.0f);
+        setParam(*h.processor, "delayDivision", division);
+        setParam(*h.processor, "delayFeedback", 0.0f);
+        juce::AudioBuffer<float> buffer(2, expectedSamples + 2048);
+        buffer.clear();
+        buffer.setSample(0, 0, 0.5f);
+        chain(*h.processor, buffer);
+        int first = -1;
+        for (int i = 0; i < buffer.getNumSamples() && first < 0; ++i)
+            if (std::abs(buffer.getSample(0, i)) > 0.05f)
+                first = i;
+        // The oversampling filters add a few samples of latency.
+        EXPECT_GE(first, expectedSamples) << division;
+        EXPECT_LE(first, expectedSamples + 8) << division;
+    }
+}
+
+TEST(EffectsChain, BypassFreezesTheTailsAndTheOutputStageStillRuns)
+{
+    // Run A: an impulse, then 20 blocks. Run B: the impulse, 10 bypassed blocks,
+    // then the same 20 blocks: they must match, the tails resuming where they stood.
+    const auto run = [](int bypassedBlocks) {
+        Harness h;
+        setParam(*h.processor, "delayMix", 0.5f);
+        setParam(*h.processor, "reverbMix", 0.5f);
+        setParam(*h.processor, "chorusMix", 0.5f);
+        setParam(*h.processor, "phaserMix", 0.5f);
+        juce::AudioBuffer<float> impulse(2, 512);
+        impulse.clear();
+        impulse.setSample(0, 0, 1.0f);
+        impulse.setSample(1, 0, 1.0f);
+        h.processor->processEffectsAfterLoop(impulse, 512);
+        setParam(*h.processor, "bypass", 1.0f);
+        for (int b = 0; b < bypassedBlocks; ++b)
+        {
+            const auto& out = h.run(512);
+            EXPECT_EQ(out.getMagnitude(0, 512), 0.0f); // silence in, effects frozen: silence out
+        }
+        setParam(*h.processor, "bypass", 0.0f);
+        return h.render(20 * 512);
+    };
+    const auto straight = run(0);
+    const auto paused = run(10);
+    EXPECT_GT(straight.getMagnitude(0, 0, straight.getNumSamples()), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < straight.getNumSamples(); ++i)
+            ASSERT_EQ(straight.getSample(c, i), paused.getSample(c, i)) << c << ":" << i;
+}
+
+TEST(EffectsChain, OutputStageComesAfterTheSaturation)
+{
+    // The tanh keeps the chain's output within 1; an output gain of 2 after it goes beyond.
+    Harness h;
+    const std::pair<const char*, float> settings[] = {
+        { "outputGain", 2.0f }, { "osc1Level", 1.0f }, { "osc1Wave", 1.0f }, { "drive", 1.0f }, { "ampS", 1.0f },
+        { "unison", 7.0f }, { "detune", 0.0f }, { "cutoff", 20000.0f },
+    };
+    for (const auto& [id, value] : settings)
+        setParam(*h.processor, id, value);
+    h.processor->prepareToPlay(48000.0, 512);
+    juce::MidiBuffer chord;
+    for (int note : { 36, 48, 55, 60, 64, 67, 72, 76 })
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
+    const auto out = h.render(9600, chord);
+    EXPECT_GT(out.getMagnitude(0, 4800, 4800), 1.2f);
+    EXPECT_LE(out.getMagnitude(0, 0, 9600), 2.0f * 1.02f);
+}
+
+TEST(EffectsChain, EveryMixAtOneStaysFiniteAndClamped)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Harness h(rate, 512);
+        const std::pair<const char*, float> settings[] = {
+            { "chorusMix", 1.0f }, { "phaserMix", 1.0f }, { "delayMix", 1.0f }, { "reverbMix", 1.0f },
+            { "delayFeedback", 0.92f }, { "space", 1.0f }, { "reverbSize", 1.0f }, { "outputGain", 2.0f },
+            { "unison", 7.0f }, { "resonance", 1.0f }, { "drive", 1.0f },
+        };
+        for (const auto& [id, value] : settings)
+            setParam(*h.processor, id, value);
+        juce::MidiBuffer chord;
+        for (int note : { 36, 48, 55, 60, 64, 67, 72, 76 })
+            chord.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
+        const auto out = h.render(static_cast<int>(rate * 2), chord);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
+                ASSERT_LE(std::abs(out.getSample(c, i)), 1.99f);
+            }
+        EXPECT_EQ(h.processor->getChorus().getLineLength(), static_cast<size_t>(std::floor(rate * 0.08)) + 4);
+        EXPECT_EQ(h.processor->getDelay().getLineLength(), static_cast<size_t>(std::floor(rate * 4.0)) + 1);
+        EXPECT_EQ(h.processor->getReverb().getLineLength(), static_cast<size_t>(std::floor(rate * 0.25)) + 8);
+    }
+}
+
+TEST(EffectsChain, BlocksLongerThanPreparedAreServedInPieces)
+{
+    Harness h(48000.0, 64);
+    setParam(*h.processor, "phaserMix", 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+    const auto& out = h.run(1000, midi);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(std::isfinite(out.getSample(0, i)));
+    EXPECT_GT(out.getMagnitude(0, 500, 500), 0.0f);
+}
