@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "FactoryPresets.h"
 #include "OutputStage.h"
 #include "ui/PluginEditor.h"
 
@@ -316,6 +317,22 @@ void CorvaneAudioProcessor::setStateInformation(const void* data, int sizeInByte
             param->setAttribute("value", static_cast<double>(rawValue(index)));
     }
     apvts.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const { return presetLabels(factoryBankText()); }
+
+bool CorvaneAudioProcessor::applyFactoryPreset(const juce::String& label)
+{
+    std::vector<std::pair<juce::String, float>> values;
+    if (!findPresetValues(factoryBankText(), label, values))
+        return false;
+    for (const auto* id : parameterIds)
+        if (auto* parameter = apvts.getParameter(id))
+            parameter->setValueNotifyingHost(parameter->getDefaultValue());
+    for (const auto& [id, value] : values)
+        if (auto* parameter = apvts.getParameter(id))
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    return true;
 }
 
 bool CorvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -58,6 +58,13 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** Labels of the factory presets, "Category / Name", in stored order. Message thread only. */
+    juce::StringArray getFactoryPresetNames() const;
+
+    /** Resets all 91 parameters to their defaults, then sets the preset's values.
+        False (and nothing changed) when no preset has exactly this label. Message thread only. */
+    bool applyFactoryPreset(const juce::String& label);
+
     /** The block's parameter snapshot, with the voice-side macro laws applied. */
     corvane::EngineParams buildEngineParams() const noexcept;
 
