@@ -1,6 +1,7 @@
 // The built module as a DAW sees it, loaded through JUCE's VST3 hosting.
 
 #include "host/PluginHost.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 
 #include <gtest/gtest.h>
@@ -156,5 +157,48 @@ TEST(HostedModule, HeldNotesSoundAtTheirPitch)
         EXPECT_NEAR(1200.0 * std::log2(measured / hz), 0.0, 2.05) << note; // the per-note drift is +-2 cents
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_EQ(audio.getSample(0, i), audio.getSample(1, i));
+    }
+}
+
+// Every factory preset through the module: a two-bar phrase of chords renders
+// finite, clamped audio with sound, and its tail decays to silence.
+TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    const double rate = 48000.0;
+    std::vector<TimedMidi> phrase;
+    const int bar = 96000; // 120 BPM
+    for (const auto& [start, notes] : { std::pair { 0, std::vector<int> { 57, 60, 64 } }, std::pair { bar, std::vector<int> { 53, 57, 60 } } })
+        for (int note : notes)
+        {
+            phrase.push_back({ start, juce::MidiMessage::noteOn(1, note, 0.9f) });
+            phrase.push_back({ start + bar - 4800, juce::MidiMessage::noteOff(1, note) });
+        }
+    std::stable_sort(phrase.begin(), phrase.end(), [](const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
+
+    const auto labels = presetLabels(factoryBankText());
+    ASSERT_EQ(labels.size(), 63);
+    for (const auto& label : labels)
+    {
+        juce::String error;
+        ASSERT_TRUE(applyPreset(*plugin.instance, label, error)) << error;
+        RenderSettings settings;
+        settings.sampleRate = rate;
+        settings.numSamples = static_cast<int64_t>(rate * 12.0);
+        const auto audio = render(*plugin.instance, phrase, settings);
+        float peak = 0.0f, tail = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float x = audio.getSample(c, i);
+                ASSERT_TRUE(std::isfinite(x)) << label;
+                ASSERT_LE(std::abs(x), 1.99f) << label;
+                peak = std::max(peak, std::abs(x));
+                if (i >= audio.getNumSamples() - static_cast<int>(rate))
+                    tail = std::max(tail, std::abs(x));
+            }
+        EXPECT_GT(peak, 0.001f) << label << ": no sound";           // above -60 dBFS
+        EXPECT_LT(tail, 0.001f) << label << ": the tail does not decay"; // the last second below -60 dBFS
     }
 }

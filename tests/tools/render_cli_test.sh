@@ -67,6 +67,13 @@ PY
 "$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 0.1 --out "$work/b.wav" 2> /dev/null
 check "render reads a saved state" $?
 
+# Factory presets by label.
+[ "$("$tool" --list-presets | wc -l)" -eq 63 ] && [ "$("$tool" --list-presets | head -1)" = "Lead / Anthem Horizon" ]
+check "lists the 63 presets" $?
+"$tool" render --plugin "$bundle" --preset "Chord / Trance Lantern" --seconds 0.5 --out "$work/c.wav" 2> /dev/null
+check "renders a preset" $?
+expect_failure "unknown preset" render --plugin "$bundle" --preset "lead / anthem horizon" --out "$work/out.wav"
+
 expect_failure "missing module" render --plugin "$work/none.vst3" --out "$work/out.wav"
 expect_failure "unknown parameter" render --plugin "$bundle" --set nothing=1 --out "$work/out.wav" --png "$work/out.png"
 expect_failure "out-of-range value" render --plugin "$bundle" --set cutoff=99999 --out "$work/out.wav"

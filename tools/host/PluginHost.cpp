@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 
 #include <cmath>
@@ -144,6 +145,29 @@ bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, d
     }
     error = "the module has no parameter '" + id + "'";
     return false;
+}
+
+bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label, juce::String& error)
+{
+    std::vector<std::pair<juce::String, float>> values;
+    if (!findPresetValues(factoryBankText(), label, values))
+    {
+        error = "no factory preset '" + label + "' (see --list-presets)";
+        return false;
+    }
+    const auto parameters = userParameters(instance);
+    for (const auto& entry : parameters)
+        entry.parameter->setValueNotifyingHost(entry.parameter->getDefaultValue());
+    for (const auto& [id, value] : values)
+    {
+        const auto* spec = specForId(id);
+        if (spec == nullptr)
+            continue;
+        for (const auto& entry : parameters)
+            if (entry.id == id)
+                entry.parameter->setValueNotifyingHost(makeRange(*spec).convertTo0to1(value));
+    }
+    return true;
 }
 
 bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error)

@@ -54,6 +54,10 @@ juce::var describePlugin(const LoadedPlugin& plugin);
 /** Sets a parameter by its ID to a value in its own units (choices by index). */
 bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, double value, juce::String& error);
 
+/** Applies a factory preset through the host's view of the parameters: every
+    parameter back to its default, then the preset's values. */
+bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label, juce::String& error);
+
 /** Reads a standard MIDI file; beats are placed at the given tempo. */
 bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error);
 

@@ -2,6 +2,7 @@
 // does and either describes it (info) or renders audio offline (render).
 
 #include "host/PluginHost.h"
+#include "plugin/FactoryPresets.h"
 
 #include <cmath>
 #include <iostream>
@@ -13,12 +14,14 @@ namespace
 const char* const usage =
     "usage:\n"
     "  corvane-render info [--plugin PATH]\n"
-    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--set ID=VALUE ...]\n"
+    "  corvane-render --list-presets\n"
+    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
     "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
     "                        [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
     "\n"
     "  --plugin   the VST3 bundle (default: the module this build made)\n"
     "  --midi     a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
+    "  --preset   a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
     "  --set      a parameter by ID, in its own units; choices by item index\n"
     "  --rate     sample rate in Hz (default 48000); --block block size (default 512)\n"
     "  --bpm      tempo reported to the plug-in (default 120)\n"
@@ -43,6 +46,7 @@ struct Options
     juce::String command;
     juce::File plugin = defaultPluginPath();
     juce::File midi, stateIn, stateOut, out, png;
+    juce::String preset;
     juce::StringArray sets;
     double sampleRate = 48000.0, bpm = 120.0, seconds = -1.0;
     int blockSize = 512;
@@ -82,6 +86,7 @@ Options parse(const juce::StringArray& args)
         else if (options.command == "info") throw Failure { "unknown option '" + flag + "' for info", 2 };
         else if (flag == "--midi") options.midi = fileArgument(next());
         else if (flag == "--set") options.sets.add(next());
+        else if (flag == "--preset") options.preset = next();
         else if (flag == "--state-in") options.stateIn = fileArgument(next());
         else if (flag == "--state-out") options.stateOut = fileArgument(next());
         else if (flag == "--out") options.out = fileArgument(next());
@@ -134,6 +139,8 @@ int runRender(const Options& options)
 
     if (options.stateIn != juce::File())
         instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    if (options.preset.isNotEmpty() && !applyPreset(instance, options.preset, error))
+        throw Failure { error };
 
     for (const auto& assignment : options.sets)
     {
@@ -185,6 +192,12 @@ int main(int argc, char* argv[])
     if (args.contains("--help") || args.contains("-h"))
     {
         std::cout << usage;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--list-presets")
+    {
+        for (const auto& label : corvane::presetLabels(corvane::factoryBankText()))
+            std::cout << label << "\n";
         return 0;
     }
 
