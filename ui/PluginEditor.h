@@ -1,10 +1,22 @@
 #pragma once
 
+#include "Knob.h"
+#include "LookAndFeel.h"
+#include "Oscilloscope.h"
+#include "Panel.h"
+#include "WavePreview.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 class CorvaneAudioProcessor;
 
-/** The plug-in window. */
+/** The plug-in window: title, preset chooser, oscilloscope, six section panels
+    with every control bound to its parameter. The content is laid out on a
+    logical canvas of at least 1150 x 1100 and scaled down uniformly to fit. */
 class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -12,9 +24,68 @@ public:
     ~CorvaneAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    struct KnobEntry
+    {
+        std::unique_ptr<corvane::ui::Knob> knob;
+        int panel = 0;
+    };
+    struct ComboEntry
+    {
+        std::unique_ptr<juce::ComboBox> box;
+        std::unique_ptr<juce::Label> caption;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+        int panel = 0;
+    };
+    struct ToggleEntry
+    {
+        std::unique_ptr<juce::ToggleButton> button;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+        int panel = 0;
+    };
+
+    // Views for tests.
+    float getUiScale() const noexcept { return uiScale; }
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    juce::TextButton& getPrevPresetButton() noexcept { return prevPresetButton; }
+    juce::TextButton& getNextPresetButton() noexcept { return nextPresetButton; }
+    corvane::ui::Oscilloscope& getScope() noexcept { return scope; }
+    corvane::ui::WavePreview& getShapePreview(int index) noexcept { return *shapePreviews[static_cast<size_t>(index)]; }
+    corvane::ui::Panel& getPanel(int index) noexcept { return panels[index]; }
+    const std::vector<KnobEntry>& getKnobs() const noexcept { return knobs; }
+    const std::vector<ComboEntry>& getCombos() const noexcept { return combos; }
+    const std::vector<ToggleEntry>& getToggles() const noexcept { return toggles; }
+    juce::Slider& getStepSlider(int index) noexcept { return *stepSliders[static_cast<size_t>(index)]; }
+
+    /** The credit line at the foot of the window. */
+    static juce::String creditText();
 
 private:
-    CorvaneAudioProcessor& processorRef;
+    void addKnob(int parameterIndex, const juce::String& caption, int panel);
+    void addCombo(int parameterIndex, const juce::String& caption, int panel, const juce::StringArray& items);
+    void addToggle(int parameterIndex, const juce::String& caption, int panel);
+    juce::Point<int> logicalCanvas() const noexcept;
+    void layoutPanel(int panel, juce::Rectangle<int> bounds);
+
+    corvane::ui::LookAndFeel lookAndFeel;
+    float uiScale = 1.0f;
+    CorvaneAudioProcessor& audioProcessor;
+    juce::Label titleLabel;
+    juce::ComboBox presetBox;
+    juce::TextButton prevPresetButton { "<" };
+    juce::TextButton nextPresetButton { ">" };
+    corvane::ui::Oscilloscope scope;
+    std::array<std::unique_ptr<corvane::ui::WavePreview>, 4> shapePreviews;
+    corvane::ui::Panel panels[6] { corvane::ui::Panel("OSC"),        corvane::ui::Panel("FILTER"), corvane::ui::Panel("MOD"),
+                                   corvane::ui::Panel("ARP / GATE"), corvane::ui::Panel("FX"),     corvane::ui::Panel("MACROS") };
+    std::vector<KnobEntry> knobs;
+    std::vector<ComboEntry> combos;
+    std::vector<ToggleEntry> toggles;
+    std::array<std::unique_ptr<juce::Slider>, 16> stepSliders;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 16> stepAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessorEditor)
 };

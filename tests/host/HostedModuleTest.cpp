@@ -3,8 +3,14 @@
 #include "host/PluginHost.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#undef Bool
+#undef Status
+#undef None
 
 #include <cmath>
 
@@ -200,5 +206,59 @@ TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
             }
         EXPECT_GT(peak, 0.001f) << label << ": no sound";           // above -60 dBFS
         EXPECT_LT(tail, 0.001f) << label << ": the tail does not decay"; // the last second below -60 dBFS
+    }
+}
+
+namespace
+{
+/** Xvfb runs without a window manager, so the window-manager atoms that JUCE
+    looks up do not exist and some of its property reads fail; keep such
+    errors from ending the process, and create the atoms as a desktop would. */
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+struct BareXServer
+{
+    BareXServer()
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        for (const char* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
+            XInternAtom(display, name, False);
+        XSync(display, False);
+        XSetErrorHandler(ignoreXError);
+    }
+    ~BareXServer()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    Display* display = nullptr;
+};
+} // namespace
+
+TEST(HostedModule, OpensItsEditorThroughTheVst3Interface)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const BareXServer server;
+    ASSERT_NE(server.display, nullptr);
+    auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        {
+            juce::DocumentWindow window("Corvane", juce::Colours::black, 0);
+            window.setContentNonOwned(editor.get(), true);
+            window.setVisible(true); // attaches the module's view to a real window
+            corvane::test::pumpMessages(300);
+            EXPECT_EQ(editor->getWidth(), 1400);
+            EXPECT_EQ(editor->getHeight(), 1000);
+            window.clearContentComponent();
+        }
+        plugin.instance->editorBeingDeleted(editor.get());
+        editor.reset();
     }
 }

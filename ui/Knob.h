@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace corvane::ui
+{
+
+/** Number text of a knob: whole form from 100 up, one decimal from 10, else two. */
+juce::String formatKnobValue(double value);
+
+/** A captioned rotary slider bound to one parameter. */
+class Knob : public juce::Component
+{
+public:
+    Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption);
+    ~Knob() override;
+
+    void resized() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+    juce::Label& getLabel() noexcept { return label; }
+
+private:
+    juce::Slider slider;
+    juce::Label label;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,104 @@
+#include "Oscilloscope.h"
+
+#include "Palette.h"
+#include "plugin/PluginProcessor.h"
+
+namespace corvane::ui
+{
+
+Oscilloscope::Oscilloscope(CorvaneAudioProcessor& owner) : processor(owner) { startTimerHz(30); }
+
+Oscilloscope::~Oscilloscope() { stopTimer(); }
+
+void Oscilloscope::timerCallback() { repaint(); }
+
+Oscilloscope::Frame Oscilloscope::computeFrame() const
+{
+    const auto sample = [this](uint32_t n) {
+        return processor.scopeBuffer[n & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed);
+    };
+    const uint32_t w = processor.scopeWritePosition.load(std::memory_order_relaxed);
+
+    Frame frame;
+    frame.start = w - windowSize;
+    for (uint32_t back = windowSize + 1; back <= 1023; ++back)
+    {
+        const uint32_t c = w - back;
+        if (sample(c) <= 0.0f && sample(c + 1) > 0.0f)
+        {
+            frame.start = c + 1;
+            frame.triggered = true;
+            break;
+        }
+    }
+    for (uint32_t j = 0; j < windowSize; ++j)
+        frame.peak = std::max(frame.peak, std::abs(sample(frame.start + j)));
+
+    const double rate = processor.getSampleRate();
+    frame.headerLeft = "OUTPUT / OSCILLOSCOPE";
+    frame.headerRight = frame.peak > 0.0001f ? "SIGNAL ACTIVE" : "IDLE / PLAY A MIDI NOTE";
+    frame.footerLeft = rate > 0.0 ? juce::String(512000.0 / rate, 1) + " ms / 512 SAMPLES" : juce::String("512 SAMPLES");
+    frame.footerRight = frame.triggered ? "RISING EDGE / POST FX / MONO SUM" : "POST FX / MONO SUM";
+    return frame;
+}
+
+void Oscilloscope::paint(juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat().reduced(1.0f);
+    g.setColour(screenColour);
+    g.fillRoundedRectangle(b, 4.0f);
+    g.setColour(accentColour);
+    g.drawRoundedRectangle(b, 4.0f, 1.0f);
+
+    auto p = b.withTrimmedLeft(12.0f).withTrimmedRight(12.0f).withTrimmedTop(25.0f).withTrimmedBottom(25.0f);
+    p.setWidth(std::max(0.0f, p.getWidth()));
+    p.setHeight(std::max(0.0f, p.getHeight()));
+
+    g.setColour(accentColour.withAlpha(0.3f));
+    for (int i = 0; i <= 10; ++i)
+    {
+        const auto x = static_cast<int>(p.getX() + static_cast<float>(i) * p.getWidth() / 10.0f);
+        g.drawVerticalLine(x, p.getY(), p.getBottom());
+    }
+    for (int i = 0; i <= 4; ++i)
+    {
+        const auto y = static_cast<int>(p.getY() + static_cast<float>(i) * p.getHeight() * 0.25f);
+        g.drawHorizontalLine(y, p.getX(), p.getRight());
+    }
+    g.setColour(accentColour);
+    g.drawHorizontalLine(static_cast<int>(p.getY() + p.getHeight() * 0.5f), p.getX(), p.getRight());
+
+    const auto frame = computeFrame();
+    const float mid = p.getY() + p.getHeight() * 0.5f;
+    juce::Path trace;
+    for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
+    {
+        const float s = processor.scopeBuffer[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed);
+        const float x = p.getX() + static_cast<float>(j) * p.getWidth() / 511.0f;
+        const float y = mid - p.getHeight() * juce::jlimit(-1.0f, 1.0f, s) * 0.46f;
+        if (j == 0)
+            trace.startNewSubPath(x, y);
+        else
+            trace.lineTo(x, y);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(p.toNearestInt());
+        g.setColour(traceColour.withAlpha(0.12f));
+        g.strokePath(trace, juce::PathStrokeType(5.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.setColour(traceColour);
+        g.strokePath(trace, juce::PathStrokeType(1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    g.setColour(traceColour);
+    g.setFont(juce::FontOptions(10.0f));
+    const float rowHeight = std::min(24.0f, b.getHeight());
+    const juce::Rectangle<float> header(p.getX(), b.getY(), p.getWidth(), rowHeight);
+    const juce::Rectangle<float> footer(p.getX(), b.getBottom() - rowHeight, p.getWidth(), rowHeight);
+    g.drawText(frame.headerLeft, header, juce::Justification::centredLeft, true);
+    g.drawText(frame.headerRight, header, juce::Justification::centredRight, true);
+    g.drawText(frame.footerLeft, footer, juce::Justification::centredLeft, true);
+    g.drawText(frame.footerRight, footer, juce::Justification::centredRight, true);
+}
+
+} // namespace corvane::ui

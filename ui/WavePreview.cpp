@@ -1,0 +1,108 @@
+#include "WavePreview.h"
+
+#include "Palette.h"
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace corvane::ui
+{
+
+namespace
+{
+constexpr int subWaveIndex = 4;
+constexpr int noiseTypeIndex = 7;
+constexpr int pulseWidthIndex = 11;
+} // namespace
+
+WavePreview::WavePreview(CorvaneAudioProcessor& owner, int waveIndex, int levelIndex, const juce::String& captionText)
+    : processor(owner), waveParameterIndex(waveIndex), levelParameterIndex(levelIndex), caption(captionText)
+{
+    startTimerHz(15);
+}
+
+WavePreview::~WavePreview() { stopTimer(); }
+
+void WavePreview::timerCallback() { repaint(); }
+
+float WavePreview::parameterValue(int index) const
+{
+    return processor.apvts.getRawParameterValue(corvane::parameterIdAt(index))->load(std::memory_order_relaxed);
+}
+
+std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
+{
+    const int w = static_cast<int>(parameterValue(waveParameterIndex));
+    const float level = parameterValue(levelParameterIndex);
+    const float pulseWidth = parameterValue(pulseWidthIndex);
+    const bool noise = waveParameterIndex == noiseTypeIndex;
+    const bool sub = waveParameterIndex == subWaveIndex;
+    const int shape = sub ? (w == 0 ? 1 : 3) : w;
+    const float threshold = sub ? 0.5f : pulseWidth;
+
+    std::array<float, numPoints> values {};
+    for (int i = 0; i < numPoints; ++i)
+    {
+        const auto t = static_cast<float>(i);
+        const float f = std::fmod(2.0f * t / 179.0f, 1.0f);
+        float v = 0.0f;
+        if (noise)
+        {
+            if (w == 0)
+            {
+                const float x = std::sin(12.9898f * t) * 43758.547f;
+                v = 2.0f * (x - std::floor(x)) - 1.0f;
+            }
+            else
+            {
+                v = 0.25f * std::sin(0.73f * t) + 0.45f * std::sin(0.21f * t);
+            }
+        }
+        else if (shape == 0)
+            v = 2.0f * f - 1.0f;
+        else if (shape == 1)
+            v = f < threshold ? 1.0f : -1.0f;
+        else if (shape == 2)
+            v = 1.0f - 4.0f * std::abs(f - 0.5f);
+        else if (shape == 3)
+            v = std::sin(juce::MathConstants<float>::twoPi * f);
+        values[static_cast<size_t>(i)] = v * level;
+    }
+    return values;
+}
+
+void WavePreview::paint(juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat().reduced(2.0f);
+    g.setColour(screenColour);
+    g.fillRect(b);
+    g.setColour(accentColour);
+    g.drawRect(b, 1.0f);
+
+    const float t = std::min(16.0f, b.getHeight());
+    g.setColour(traceColour);
+    g.setFont(juce::FontOptions(9.0f));
+    g.drawText(caption, juce::Rectangle<float>(b.getX(), b.getY(), b.getWidth(), t), juce::Justification::centred, true);
+
+    const juce::Rectangle<float> p(b.getX() + 5.0f, b.getY() + t + 4.0f, std::max(0.0f, b.getWidth() - 10.0f),
+                                   std::max(0.0f, b.getHeight() - t - 8.0f));
+    const float mid = p.getY() + p.getHeight() * 0.5f;
+    g.setColour(accentColour.withAlpha(0.4f));
+    g.drawHorizontalLine(static_cast<int>(mid), p.getX(), p.getRight());
+
+    const auto values = shapeValues();
+    juce::Path path;
+    for (int i = 0; i < numPoints; ++i)
+    {
+        const float x = p.getX() + p.getWidth() * static_cast<float>(i) / 179.0f;
+        const float y = mid - values[static_cast<size_t>(i)] * p.getHeight() * 0.42f;
+        if (i == 0)
+            path.startNewSubPath(x, y);
+        else
+            path.lineTo(x, y);
+    }
+    g.setColour(traceColour);
+    g.strokePath(path, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+} // namespace corvane::ui
