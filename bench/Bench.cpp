@@ -1,0 +1,192 @@
+// corvane-bench: renders the real workload through the processor offline
+// (48 kHz, blocks of 512, no audio device) and reports real-time factors:
+// audio seconds per CPU second of the render thread.
+//
+//   corvane-bench [--quick] [--only SCENARIO]    JSON on stdout, a table on stderr
+
+#include "plugin/PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <iostream>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void set(CorvaneAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.apvts.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+struct Scenario
+{
+    juce::String name;
+    int voices = 0;
+    int unison = 1;
+    std::function<void(CorvaneAudioProcessor&)> setUp;
+    std::vector<int> notes;
+};
+
+struct Result
+{
+    juce::String name;
+    int voices = 0, unison = 1;
+    double median = 0.0, min = 0.0, max = 0.0, nsPerSlotSample = 0.0;
+    juce::String note;
+};
+
+/** Real-time factor of one repetition: a fresh processor, a warm-up, then the timed render. */
+double runOnce(const Scenario& s, double seconds)
+{
+    CorvaneAudioProcessor p;
+    if (s.setUp)
+        s.setUp(p);
+    p.setPlayConfigDetails(0, 2, sampleRate, blockSize);
+    p.prepareToPlay(sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int note : s.notes)
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
+    p.processBlock(buffer, midi);
+    midi.clear();
+    for (int b = 0; b < 40; ++b) // warm-up: caches, envelopes past their attack
+        p.processBlock(buffer, midi);
+
+    const int blocks = static_cast<int>(seconds * sampleRate / blockSize);
+    const double start = threadCpuSeconds();
+    for (int b = 0; b < blocks; ++b)
+        p.processBlock(buffer, midi);
+    const double cpu = std::max(1e-9, threadCpuSeconds() - start);
+    return blocks * blockSize / sampleRate / cpu;
+}
+
+Result measure(const Scenario& s, int repetitions, double seconds)
+{
+    std::vector<double> factors;
+    for (int r = 0; r < repetitions; ++r)
+        factors.push_back(runOnce(s, seconds));
+    std::sort(factors.begin(), factors.end());
+    Result result { s.name, s.voices, s.unison, factors[factors.size() / 2], factors.front(), factors.back(), 0.0, {} };
+    const int slots = s.voices * s.unison;
+    if (slots > 0)
+        result.nsPerSlotSample = 1e9 / (result.median * sampleRate * slots);
+    return result;
+}
+
+std::vector<int> sixteenNotes()
+{
+    std::vector<int> notes;
+    for (int i = 0; i < 16; ++i)
+        notes.push_back(36 + i * 36 / 16 + (i % 2)); // spread over three octaves
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    for (int n = 40; static_cast<int>(notes.size()) < 16; ++n)
+        if (std::find(notes.begin(), notes.end(), n) == notes.end())
+            notes.push_back(n);
+    return notes;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    bool quick = false;
+    juce::String only;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--quick")
+            quick = true;
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+        {
+            std::cerr << "usage: corvane-bench [--quick] [--only SCENARIO]\n";
+            return 2;
+        }
+    }
+    const int repetitions = quick ? 1 : 5;
+    const double seconds = quick ? 1.0 : 5.0;
+
+    const auto unison7 = [](CorvaneAudioProcessor& p) {
+        set(p, "unison", 7.0f);
+        set(p, "detune", 30.0f);
+    };
+    const auto fullLoad = [unison7](CorvaneAudioProcessor& p) {
+        unison7(p);
+        for (const char* id : { "chorusMix", "phaserMix", "delayMix", "reverbMix" })
+            set(p, id, 0.5f);
+    };
+    const auto chord = std::vector<int> { 57, 60, 64, 67 };
+    const std::vector<Scenario> scenarios = {
+        { "idle", 0, 1, {}, {} },
+        { "one-voice", 1, 1, {}, { 60 } },
+        { "poly16", 16, 1, {}, sixteenNotes() },
+        { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
+        { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
+        { "poly16-unison7-svf", 16, 7, [fullLoad](CorvaneAudioProcessor& p) { fullLoad(p); set(p, "filterType", 1.0f); }, sixteenNotes() },
+        { "arp-chord", 4, 3, [](CorvaneAudioProcessor& p) { p.applyFactoryPreset("Chord / Trance Lantern"); }, chord },
+    };
+
+    std::vector<Result> results;
+    for (const auto& s : scenarios)
+        if (only.isEmpty() || only == s.name)
+            results.push_back(measure(s, repetitions, seconds));
+
+    // Every factory preset with a held four-note chord: the median and the slowest.
+    if (only.isEmpty() || only == "presets")
+    {
+        CorvaneAudioProcessor lister;
+        std::vector<std::pair<double, juce::String>> presetFactors;
+        for (const auto& label : lister.getFactoryPresetNames())
+        {
+            Scenario s { "preset", 4, 1, [label](CorvaneAudioProcessor& p) { p.applyFactoryPreset(label); }, chord };
+            presetFactors.emplace_back(measure(s, 1, quick ? 0.25 : 1.0).median, label);
+        }
+        std::sort(presetFactors.begin(), presetFactors.end());
+        Result r { "presets", 4, 1, presetFactors[presetFactors.size() / 2].first, presetFactors.front().first,
+                   presetFactors.back().first, 0.0, "slowest: " + presetFactors.front().second };
+        results.push_back(r);
+    }
+
+    juce::Array<juce::var> list;
+    std::cerr << juce::String("scenario").paddedRight(' ', 22) << juce::String("voices").paddedLeft(' ', 7)
+              << juce::String("unison").paddedLeft(' ', 7) << juce::String("x realtime").paddedLeft(' ', 12)
+              << juce::String("min").paddedLeft(' ', 9) << juce::String("max").paddedLeft(' ', 9)
+              << juce::String("ns/slot-sample").paddedLeft(' ', 16) << "\n";
+    for (const auto& r : results)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty("name", r.name);
+        o->setProperty("voices", r.voices);
+        o->setProperty("unison", r.unison);
+        o->setProperty("realtimeFactor", r.median);
+        o->setProperty("min", r.min);
+        o->setProperty("max", r.max);
+        o->setProperty("nsPerSlotSample", r.nsPerSlotSample);
+        if (r.note.isNotEmpty())
+            o->setProperty("note", r.note);
+        list.add(juce::var(o));
+        std::cerr << r.name.paddedRight(' ', 22) << juce::String(r.voices).paddedLeft(' ', 7)
+                  << juce::String(r.unison).paddedLeft(' ', 7) << juce::String(r.median, 1).paddedLeft(' ', 12)
+                  << juce::String(r.min, 1).paddedLeft(' ', 9) << juce::String(r.max, 1).paddedLeft(' ', 9)
+                  << juce::String(r.nsPerSlotSample, 2).paddedLeft(' ', 16) << "  " << r.note << "\n";
+    }
+    auto* root = new juce::DynamicObject();
+    root->setProperty("scenarios", list);
+    std::cout << juce::JSON::toString(juce::var(root), false) << std::endl;
+    return 0;
+}
