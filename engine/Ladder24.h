@@ -23,12 +23,14 @@ struct Ladder24
     void reset() noexcept { stage[0] = stage[1] = stage[2] = stage[3] = 0.0f; }
 
     /** One-pole coefficient for a cutoff in Hz (held to 20 Hz .. 0.42 x sample rate). */
-    float coefficient(float cutoffHz) const noexcept
+    static float coefficient(float cutoffHz, double rate) noexcept
     {
-        const float limit = static_cast<float>(0.42 * sampleRate);
+        const float limit = static_cast<float>(0.42 * rate);
         const float c = cutoffHz < 20.0f ? 20.0f : (cutoffHz < limit ? cutoffHz : limit);
-        return 1.0f - std::exp(-6.2831855f * c / static_cast<float>(sampleRate));
+        return 1.0f - std::exp(-6.2831855f * c / static_cast<float>(rate));
     }
+
+    float coefficient(float cutoffHz) const noexcept { return coefficient(cutoffHz, sampleRate); }
 
     /** Filters one sample; cutoff in Hz, resonance 0..1 (loop gain 3.8 at 1). */
     float process(float x, float cutoffHz, float resonance) noexcept

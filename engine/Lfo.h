@@ -26,6 +26,14 @@ struct Lfo
         increment = inc > 0.49 ? 0.49 : (inc > 0.0 ? inc : 0.0);
     }
 
+    /** Advances without computing the value. */
+    void skip() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+
     /** The value at the current phase (-1..1), then advances. */
     float next() noexcept
     {

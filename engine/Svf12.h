@@ -29,12 +29,14 @@ struct Svf12
     void reset() noexcept { ic1 = ic2 = 0.0f; }
 
     /** Integrator gain for a cutoff in Hz (held to 20 Hz .. 0.45 x sample rate). */
-    float coefficient(float cutoffHz) const noexcept
+    static float coefficient(float cutoffHz, double rate) noexcept
     {
-        const float limit = static_cast<float>(0.45 * sampleRate);
+        const float limit = static_cast<float>(0.45 * rate);
         const float c = cutoffHz < 20.0f ? 20.0f : (cutoffHz < limit ? cutoffHz : limit);
-        return std::tan(3.1415927f * c / static_cast<float>(sampleRate));
+        return std::tan(3.1415927f * c / static_cast<float>(rate));
     }
+
+    float coefficient(float cutoffHz) const noexcept { return coefficient(cutoffHz, sampleRate); }
 
     /** Filters one sample; cutoff in Hz, resonance 0..1 (damping 2 .. 0.05), mode 0..2. */
     float process(float x, float cutoffHz, float resonance, int mode) noexcept

@@ -88,11 +88,22 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
 
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
+        bool anyActive = false;
+        for (const auto& voice : voices)
+            anyActive = anyActive || voice.isActive();
+        if (!anyActive)
+        {
+            // Nothing sounds: the LFOs only move on, and the sum would be exactly 0.
+            pitchLfo.skip();
+            filterLfo.skip();
+            continue;
+        }
         const float p = pitchLfo.next();
         const float q = filterLfo.next();
         float l = 0.0f, r = 0.0f;
         for (auto& voice : voices)
-            voice.renderSample(params, p, q, l, r);
+            if (voice.isActive())
+                voice.renderSample(params, p, q, l, r);
         left[n] += 0.18f * l;
         right[n] += 0.18f * r;
     }

@@ -1,6 +1,9 @@
 #include "SynthVoice.h"
 
+#include "Ladder24.h"
+#include "Oscillator.h"
 #include "Saturate.h"
+#include "Svf12.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +41,12 @@ float SynthVoice::noteFrequency(int n) noexcept
 void SynthVoice::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
-    for (int i = 0; i < maxUnison; ++i)
-    {
-        osc1[i].prepare(sampleRate);
-        osc2[i].prepare(sampleRate);
-        sub[i].prepare(sampleRate);
-        ladder[i].prepare(sampleRate);
-        svf[i].prepare(sampleRate);
-    }
+    invSampleRate = 1.0 / sampleRate;
+    slots.osc1.reset();
+    slots.osc2.reset();
+    slots.sub.reset();
+    slots.ladder.reset();
+    slots.svf.reset();
     ampEnv.setSampleRate(sampleRate);
     filterEnv.setSampleRate(sampleRate);
     ampEnv.reset();
@@ -71,6 +72,8 @@ float SynthVoice::nextRandom() noexcept
     return static_cast<float>(rngState) * 4.656612873077393e-10f - 1.0f;
 }
 
+double SynthVoice::getOscillatorPhase(int slot) const noexcept { return slots.osc1.phase[slot]; }
+
 void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& params, bool retrigger)
 {
     note = newNote;
@@ -87,11 +90,8 @@ void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& p
     }
     ampEnv.noteOn();
     filterEnv.noteOn();
-    for (int i = 0; i < maxUnison; ++i)
-    {
-        ladder[i].reset();
-        svf[i].reset();
-    }
+    slots.ladder.reset();
+    slots.svf.reset();
 }
 
 void SynthVoice::changeNote(int newNote, float newVelocity)
@@ -162,7 +162,12 @@ void SynthVoice::renderSample(const EngineParams& params, float p, float q, floa
     }
 
     // Cutoff, shared by all slots.
-    const float keyFactor = std::exp2(static_cast<float>(note - 60) * params.keytrack / 12.0f);
+    if (note != keyFactorNote || !exactlyEqual(params.keytrack, keyFactorTrack))
+    {
+        keyFactorNote = note;
+        keyFactorTrack = params.keytrack;
+        keyFactor = std::exp2(static_cast<float>(note - 60) * params.keytrack / 12.0f);
+    }
     const float octaves = 2.0f * params.lfo2Depth * q + 4.0f * params.filterEnvAmount * e + cutoffMod;
     float fc = params.cutoff * keyFactor * std::exp2(octaves);
     if (fc < 20.0f)
@@ -171,66 +176,75 @@ void SynthVoice::renderSample(const EngineParams& params, float p, float q, floa
         fc = std::min(fc, static_cast<float>(0.42 * sampleRate));
     lastCutoff = fc;
 
-    const float gain = a * velocity * clampTo(1.0f + levelMod, 0.0f, 2.0f) / std::sqrt(static_cast<float>(n));
+    if (n != positionsFor)
+    {
+        positionsFor = n;
+        for (int i = 0; i < lanes::count; ++i)
+            positions[i] = i < n ? unisonPosition(i, n) : 0.0f;
+        rootOfUnison = std::sqrt(static_cast<float>(n));
+    }
+    const float gain = a * velocity * clampTo(1.0f + levelMod, 0.0f, 2.0f) / rootOfUnison;
 
     const float spread = clampTo((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
     refreshPanCache(n, spread);
 
     const float cents = 3.0f * params.drift * p + 12.0f * params.lfo1Depth * p + driftCents + pitchMod;
     const float base = frequency * std::exp2(cents / 1200.0f);
-    const float ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
+    if (!exactlyEqual(params.osc2Cents, ratioCents) || !exactlyEqual(params.osc2Semis, ratioSemis))
+    {
+        ratioCents = params.osc2Cents;
+        ratioSemis = params.osc2Semis;
+        ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
+    }
     const float duty = clampTo(params.pulseWidth, 0.05f, 0.95f);
     const int wave1 = clampTo(params.osc1Wave, 0, 3);
     const int wave2 = clampTo(params.osc2Wave, 0, 3);
     const int subShape = params.subWave == 0 ? Oscillator::pulse : Oscillator::sine;
     const float subDivisor = params.subOctave >= 2 ? 4.0f : 2.0f;
     const float preGain = 1.0f + 3.0f * clampTo(params.drive + 0.5f * params.grit, 0.0f, 1.0f);
-    const bool useLadder = params.filterType == 0;
-    const int svMode = clampTo(params.svMode, 0, 2);
-    // The cutoff is shared by all slots, so each filter's coefficient is computed once
-    // per voice sample; fc is already within both filters' own limits.
-    const float ladderG = useLadder ? ladder[0].coefficient(fc) : 0.0f;
-    const float svfG = useLadder ? 0.0f : svf[0].coefficient(fc);
 
-    for (int i = 0; i < n; ++i)
+    // Noise: one generator for all slots, one draw per slot in slot order.
+    alignas(64) float noise[lanes::count] {};
+    if (params.noiseLevel > 0.0f)
     {
-        const float k = unisonPosition(i, n);
-        const float f = (k * params.detune * detuneCentsFactor + 1.0f) * base;
-        osc1[i].setFrequency(f);
-        osc2[i].setFrequency(f * ratio2);
-        sub[i].setFrequency(f / subDivisor);
-        osc1[i].dutyCycle = duty;
-        osc2[i].dutyCycle = duty;
-
-        float noise = 0.0f;
-        if (params.noiseLevel > 0.0f)
+        for (int i = 0; i < n; ++i)
         {
             const float w = nextRandom();
             pinkState = 0.98f * pinkState + 0.02f * w;
-            noise = params.noiseType == 0 ? w : 5.0f * pinkState;
-        }
-
-        const float s1 = osc1[i].nextSample(wave1);
-        const float s2 = osc2[i].nextSample(wave2);
-        const float s3 = sub[i].nextSample(subShape);
-        const float mix = s2 * params.osc2Level + s1 * params.osc1Level + s3 * params.subLevel + noise * params.noiseLevel;
-        const float x = saturate(preGain * mix);
-        float y = useLadder ? ladder[i].processWithCoefficient(x, ladderG, params.resonance)
-                            : svf[i].processWithCoefficient(x, svfG, params.resonance, svMode);
-        y *= gain;
-
-        if (exactlyEqual(panMod, 0.0f))
-        {
-            left += panLeft[i] * y;
-            right += panRight[i] * y;
-        }
-        else
-        {
-            const float position = clampTo(k * spread + panMod, -1.0f, 1.0f);
-            left += std::sqrt((1.0f - position) * 0.5f) * y;
-            right += std::sqrt((1.0f + position) * 0.5f) * y;
+            noise[i] = params.noiseType == 0 ? w : 5.0f * pinkState;
         }
     }
+
+    lanes::SlotInputs in;
+    in.positions = positions;
+    in.base = base;
+    in.detune = params.detune;
+    in.ratio2 = ratio2;
+    in.subDivisor = subDivisor;
+    in.noise = noise;
+    in.invSampleRate = invSampleRate;
+    in.slots = n;
+    in.wave1 = wave1;
+    in.wave2 = wave2;
+    in.subShape = subShape;
+    in.duty = duty;
+    in.osc1Level = params.osc1Level;
+    in.osc2Level = params.osc2Level;
+    in.subLevel = params.subLevel;
+    in.noiseLevel = params.noiseLevel;
+    in.preGain = preGain;
+    in.ladder = params.filterType == 0;
+    // The cutoff is shared by all slots, so the filter coefficient is computed once
+    // per voice sample (fc is already within both filters' own limits).
+    in.filterCoefficient = in.ladder ? Ladder24::coefficient(fc, sampleRate) : Svf12::coefficient(fc, sampleRate);
+    in.resonance = params.resonance;
+    in.svMode = clampTo(params.svMode, 0, 2);
+    in.gain = gain;
+    in.panLeft = panLeft;
+    in.panRight = panRight;
+    in.panMod = panMod;
+    in.spread = spread;
+    lanes::runSlots(slots, in, left, right);
 }
 
 } // namespace corvane

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "EngineParams.h"
-#include "Ladder24.h"
-#include "Oscillator.h"
-#include "Svf12.h"
+#include "SlotBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -44,6 +42,7 @@ public:
 
     /** The cutoff this voice used for its last sample, in Hz. */
     float getLastCutoff() const noexcept { return lastCutoff; }
+    double getOscillatorPhase(int slot) const noexcept;
     float getPanLeft(int slot) const noexcept { return panLeft[slot]; }
     float getPanRight(int slot) const noexcept { return panRight[slot]; }
 
@@ -57,11 +56,8 @@ private:
     void refreshPanCache(int unison, float spread) noexcept;
 
     double sampleRate = 44100.0;
-    Oscillator osc1[maxUnison];
-    Oscillator osc2[maxUnison];
-    Oscillator sub[maxUnison];
-    Ladder24 ladder[maxUnison];
-    Svf12 svf[maxUnison];
+    double invSampleRate = 1.0 / 44100.0;
+    lanes::SlotState slots;
     juce::ADSR ampEnv;
     juce::ADSR filterEnv;
     int note = -1;
@@ -71,9 +67,17 @@ private:
     float frequency = 440.0f;
     float cachedSpread = -1.0f;
     int cachedUnison = 0;
-    float panLeft[maxUnison] {};
-    float panRight[maxUnison] {};
+    float panLeft[lanes::count] {};
+    float panRight[lanes::count] {};
     uint32_t rngState = 0x12345678u;
+    // Values that change only with the note or the block, kept with the inputs they came from.
+    int keyFactorNote = -1;
+    float keyFactorTrack = -1.0f;
+    float keyFactor = 1.0f;
+    float ratioCents = 0.0f, ratioSemis = 0.0f, ratio2 = 1.0f;
+    int positionsFor = 0;
+    float positions[lanes::count] {};
+    float rootOfUnison = 1.0f;
     bool keyHeld = false;
     float lastCutoff = 0.0f;
 };
