@@ -11,6 +11,7 @@ void PingPongDelay::prepare(double newSampleRate)
     lineRight.assign(length, 0.0f);
     highCutRight = highCutLeft = lowCutRight = lowCutLeft = 0.0f;
     writeIndex = 0;
+    cachedHighCutHz = cachedLowCutHz = -1.0f;
 }
 
 } // namespace corvane

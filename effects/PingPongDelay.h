@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corvane
@@ -30,13 +31,19 @@ public:
         uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
         if (d > n - 1)
             d = n - 1;
-        const uint64_t k = (writeIndex + n - d) % n;
+        const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (writeIndex + n - d) mod n
         const float yL = lineLeft[k];
         const float yR = lineRight[k];
 
-        const auto srf = static_cast<float>(sampleRate);
-        const float aHigh = std::exp(highCutHz * -6.2831855f / srf);
-        const float aLow = std::exp(lowCutHz * -6.2831855f / srf);
+        // The corner coefficients change only with the corner frequencies.
+        if (!std::equal_to<float>()(highCutHz, cachedHighCutHz) || !std::equal_to<float>()(lowCutHz, cachedLowCutHz))
+        {
+            const auto srf = static_cast<float>(sampleRate);
+            cachedHighCutHz = highCutHz;
+            cachedLowCutHz = lowCutHz;
+            aHigh = std::exp(highCutHz * -6.2831855f / srf);
+            aLow = std::exp(lowCutHz * -6.2831855f / srf);
+        }
         highCutRight += (yR - highCutRight) * (1.0f - aHigh);
         lowCutRight += (highCutRight - lowCutRight) * (1.0f - aLow);
         highCutLeft += (yL - highCutLeft) * (1.0f - aHigh);
@@ -49,7 +56,8 @@ public:
 
         *left = (1.0f - mix) * inL + mix * yL;
         *right = (1.0f - mix) * inR + mix * yR;
-        writeIndex = (writeIndex + 1) % n;
+        if (++writeIndex == n)
+            writeIndex = 0;
     }
 
     size_t getLineLength() const noexcept { return lineLeft.size(); }
@@ -60,6 +68,8 @@ private:
     float lowCutRight = 0.0f, lowCutLeft = 0.0f;
     uint64_t writeIndex = 0;
     double sampleRate = 44100.0;
+    float cachedHighCutHz = -1.0f, cachedLowCutHz = -1.0f;
+    float aHigh = 0.0f, aLow = 0.0f;
 };
 
 } // namespace corvane

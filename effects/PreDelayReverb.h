@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ReverbCore.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace corvane
 {
 
-/** JUCE's reverb, fully wet, behind a short stereo pre-delay whose tap wobbles
+/** JUCE's reverb algorithm, fully wet, behind a short stereo pre-delay whose tap wobbles
     by +-1.5 ms at 0.17 Hz around the pre-delay time plus 2 ms. */
 class PreDelayReverb
 {
@@ -42,14 +42,15 @@ public:
         {
             const uint64_t n = lineLeft.size();
             const uint64_t d = tapSamples();
-            const uint64_t k = (n - d + writeIndex) % n;
+            const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
             const float inL = *left;
             const float inR = *right;
             *left = lineLeft[k];
             *right = lineRight[k];
             lineLeft[writeIndex] = inL;
             lineRight[writeIndex] = inR;
-            writeIndex = (writeIndex + 1) % n;
+            if (++writeIndex == n)
+                writeIndex = 0;
             angle += increment;
             if (angle > 6.2831855f)
                 angle -= 6.2831855f;
@@ -62,7 +63,7 @@ public:
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:
-    juce::Reverb reverb;
+    ReverbCore reverb;
     std::vector<float> lineLeft, lineRight;
     uint64_t writeIndex = 0;
     double sampleRate = 44100.0;

@@ -24,7 +24,8 @@ public:
         const float inR = *right;
         *left = channel(lineLeft, smoothLeft, dcLeft, inL, 0.0f, mix);
         *right = channel(lineRight, smoothRight, dcRight, inR, 2.1f, mix);
-        writeIndex = (writeIndex + 1) % lineLeft.size();
+        if (++writeIndex == lineLeft.size())
+            writeIndex = 0;
         phase += increment;
         if (phase > fullTurn)
             phase -= fullTurn;
@@ -40,9 +41,12 @@ private:
         const size_t n = line.size();
         const float delay = (std::sin(phase + phaseOffset) * 0.007f + 0.016f) * static_cast<float>(sampleRate);
         const float position = (static_cast<float>(writeIndex) + static_cast<float>(n)) - delay;
-        const size_t k = static_cast<size_t>(position) % n;
+        // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
+        size_t k = static_cast<size_t>(position);
+        k = k >= n ? k - n : k;
+        const size_t next = k + 1 == n ? 0 : k + 1;
         const float fraction = position - std::floor(position);
-        const float tap = line[k] + fraction * (line[(k + 1) % n] - line[k]);
+        const float tap = line[k] + fraction * (line[next] - line[k]);
         smooth = smooth + (tap - smooth) * 0.28f;
         dc = dc + (smooth - dc) * 0.0008f;
         const float wet = smooth - dc;

@@ -90,3 +90,37 @@ TEST(PreDelayReverb, UnpreparedSkipsThePreDelayButStillReverberates)
     PreDelayReverb stage;
     EXPECT_EQ(preDelayed(stage, 6000), plainReverb(44100.0, 0, 6000, false));
 }
+
+TEST(ReverbCore, SampleForSampleTheSameAsJucesReverb)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        juce::Reverb theirs;
+        corvane::ReverbCore ours;
+        theirs.setSampleRate(rate);
+        ours.setSampleRate(rate);
+        juce::Random random(42);
+        for (int block = 0; block < 200; ++block)
+        {
+            juce::Reverb::Parameters p;
+            p.roomSize = random.nextFloat();
+            p.damping = random.nextFloat();
+            p.wetLevel = 1.0f;
+            p.dryLevel = block % 3 == 0 ? 0.0f : random.nextFloat();
+            p.width = random.nextFloat();
+            p.freezeMode = block % 50 == 49 ? 1.0f : 0.0f;
+            theirs.setParameters(p);
+            ours.setParameters(p);
+            for (int i = 0; i < 256; ++i)
+            {
+                const float inL = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+                const float inR = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+                float l1 = inL, r1 = inR, l2 = inL, r2 = inR;
+                theirs.processStereo(&l1, &r1, 1);
+                ours.processStereo(&l2, &r2, 1);
+                ASSERT_EQ(l1, l2) << rate << " block " << block << " sample " << i;
+                ASSERT_EQ(r1, r2) << rate << " block " << block << " sample " << i;
+            }
+        }
+    }
+}
