@@ -3,6 +3,7 @@
 #include "host/PluginHost.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
+#include "support/Measure.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -145,21 +146,7 @@ TEST(HostedModule, HeldNotesSoundAtTheirPitch)
         settings48k.numSamples = 48000;
         const auto audio = render(*plugin.instance, { { 0, juce::MidiMessage::noteOn(1, note, 1.0f) } }, settings48k);
 
-        // Rising zero crossings over the last 0.9 s, linearly interpolated.
-        const float* x = audio.getReadPointer(0);
-        double first = -1.0, last = 0.0;
-        int crossings = 0;
-        for (int i = 4801; i < 48000; ++i)
-            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            {
-                const double t = (i - 1) + static_cast<double>(-x[i - 1]) / static_cast<double>(x[i] - x[i - 1]);
-                if (first < 0.0)
-                    first = t;
-                else
-                    ++crossings;
-                last = t;
-            }
-        const double measured = crossings * 48000.0 / (last - first);
+        const double measured = corvane::test::zeroCrossingFrequency(audio.getReadPointer(0), 4800, 48000, 48000.0);
         EXPECT_NEAR(1200.0 * std::log2(measured / hz), 0.0, 2.05) << note; // the per-note drift is +-2 cents
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_EQ(audio.getSample(0, i), audio.getSample(1, i));
