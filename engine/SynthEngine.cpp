@@ -1,6 +1,8 @@
 #include "SynthEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace corvane
 {
@@ -9,8 +11,12 @@ void SynthEngine::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
     ageCounter = 0;
-    for (auto& voice : voices)
-        voice.prepare(sampleRate);
+    for (int v = 0; v < numVoices; ++v)
+    {
+        voices[v].prepare(sampleRate);
+        slotLanes.resetOscillators(v);
+        slotLanes.resetFilters(v);
+    }
     pitchLfo.prepare(sampleRate);
     filterLfo.prepare(sampleRate);
 }
@@ -18,6 +24,7 @@ void SynthEngine::prepare(double newSampleRate)
 void SynthEngine::startVoice(int index, int note, float velocity, const EngineParams& params)
 {
     voices[index].startNote(note, velocity, params, true);
+    slotLanes.resetFilters(index); // every note starts with silent filters
     voices[index].age = ++ageCounter;
 }
 
@@ -86,6 +93,61 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     pitchLfo.setRate(rate1);
     filterLfo.setRate(rate2);
 
+    const int slots = std::clamp(params.unison, 1, lanes::rows);
+    const float spread = std::clamp((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
+    if (slots != panUnison || !std::equal_to<float>()(spread, panSpread))
+    {
+        panUnison = slots;
+        panSpread = spread;
+        for (int i = 0; i < slots; ++i)
+        {
+            positions[i] = SynthVoice::unisonPosition(i, slots);
+            SynthVoice::slotPan(i, slots, spread, panLeft[i], panRight[i]);
+        }
+    }
+    if (!std::equal_to<float>()(params.osc2Cents, ratioCents) || !std::equal_to<float>()(params.osc2Semis, ratioSemis))
+    {
+        ratioCents = params.osc2Cents;
+        ratioSemis = params.osc2Semis;
+        ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
+    }
+
+    lanes::RowInputs in;
+    alignas(64) int32_t live[lanes::voices];
+    alignas(64) float frequency[lanes::voices], pitchOctaves[lanes::voices], cutoffHz[lanes::voices],
+        cutoffOctaves[lanes::voices], gain[lanes::voices], panMod[lanes::voices], cutoff[lanes::voices];
+    alignas(64) float noise[lanes::rows][lanes::voices] {};
+    in.live = live;
+    in.frequency = frequency;
+    in.pitchOctaves = pitchOctaves;
+    in.cutoffHz = cutoffHz;
+    in.cutoffOctaves = cutoffOctaves;
+    in.gain = gain;
+    in.panMod = panMod;
+    in.noise = noise;
+    in.positions = positions;
+    in.panLeft = panLeft;
+    in.panRight = panRight;
+    in.spread = spread;
+    in.detune = params.detune;
+    in.ratio2 = ratio2;
+    in.subDivisor = params.subOctave >= 2 ? 4.0f : 2.0f;
+    in.invSampleRate = 1.0 / sampleRate;
+    in.cutoffLimit = static_cast<float>(0.42 * sampleRate);
+    in.sampleRate = static_cast<float>(sampleRate);
+    in.wave1 = std::clamp(params.osc1Wave, 0, 3);
+    in.wave2 = std::clamp(params.osc2Wave, 0, 3);
+    in.subShape = params.subWave == 0 ? 1 : 3;
+    in.duty = std::clamp(params.pulseWidth, 0.05f, 0.95f);
+    in.osc1Level = params.osc1Level;
+    in.osc2Level = params.osc2Level;
+    in.subLevel = params.subLevel;
+    in.noiseLevel = params.noiseLevel;
+    in.preGain = 1.0f + 3.0f * std::clamp(params.drive + 0.5f * params.grit, 0.0f, 1.0f);
+    in.ladder = params.filterType == 0;
+    in.resonance = params.resonance;
+    in.svMode = std::clamp(params.svMode, 0, 2);
+
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
         bool anyActive = false;
@@ -100,10 +162,34 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         }
         const float p = pitchLfo.next();
         const float q = filterLfo.next();
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            VoiceFrame frame;
+            float voiceNoise[lanes::rows] {};
+            live[v] = voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
+            frequency[v] = frame.frequency;
+            pitchOctaves[v] = frame.pitchOctaves;
+            cutoffHz[v] = frame.cutoffHz;
+            cutoffOctaves[v] = frame.cutoffOctaves;
+            gain[v] = frame.gain;
+            panMod[v] = frame.panMod;
+            if (params.noiseLevel > 0.0f)
+                for (int i = 0; i < slots; ++i)
+                    noise[i][v] = voiceNoise[i];
+        }
+
+        alignas(64) float sumLeft[lanes::voices] {}, sumRight[lanes::voices] {};
+        lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
+        for (int v = 0; v < numVoices; ++v)
+            if (live[v] != 0)
+                voices[v].setLastCutoff(cutoff[v]);
         float l = 0.0f, r = 0.0f;
-        for (auto& voice : voices)
-            if (voice.isActive())
-                voice.renderSample(params, p, q, l, r);
+        for (int v = 0; v < numVoices; ++v)
+        {
+            l += sumLeft[v];
+            r += sumRight[v];
+        }
         left[n] += 0.18f * l;
         right[n] += 0.18f * r;
     }

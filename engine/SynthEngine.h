@@ -3,6 +3,7 @@
 #include "EngineParams.h"
 #include "Lfo.h"
 #include "SynthVoice.h"
+#include "VoiceLanes.h"
 
 #include <cstdint>
 
@@ -40,15 +41,26 @@ public:
     double getPitchLfoPhase() const noexcept { return pitchLfo.phase; }
     double getFilterLfoPhase() const noexcept { return filterLfo.phase; }
     double getPitchLfoIncrement() const noexcept { return pitchLfo.increment; }
+    /** Phase of oscillator 1 of a voice's unison slot, in cycles. */
+    double getOscillatorPhase(int voice, int slot) const noexcept { return slotLanes.phase[0][slot][voice]; }
 
 private:
     void startVoice(int index, int note, float velocity, const EngineParams& params);
 
     SynthVoice voices[numVoices];
+    lanes::VoiceLanes slotLanes; // every voice's unison slots: oscillators and filters
     Lfo pitchLfo;
     Lfo filterLfo;
     uint64_t ageCounter = 0;
     double sampleRate = 44100.0;
+
+    // Values that change only with the block's settings, kept with their inputs.
+    int panUnison = 0;
+    float panSpread = -1.0f;
+    float positions[lanes::rows] {};
+    float panLeft[lanes::rows] {};
+    float panRight[lanes::rows] {};
+    float ratioCents = 0.0f, ratioSemis = 0.0f, ratio2 = 1.0f;
 };
 
 } // namespace corvane

@@ -1,10 +1,5 @@
 #include "SynthVoice.h"
 
-#include "Ladder24.h"
-#include "Oscillator.h"
-#include "Saturate.h"
-#include "Svf12.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,18 +15,26 @@ T clampTo(T value, T low, T high) noexcept
     return value < low ? low : (value > high ? high : value);
 }
 
-/** Unison coefficient of slot i of n: -1 .. +1 evenly, 0 for a single slot. */
-float unisonPosition(int i, int n) noexcept
+/** Exact float comparison, where a cache needs it. */
+bool exactlyEqual(float a, float b) noexcept { return std::equal_to<float>()(a, b); }
+} // namespace
+
+float SynthVoice::unisonPosition(int i, int n) noexcept
 {
     return n == 1 ? 0.0f : 2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f;
 }
 
-/** Exact float comparison, where a cache or a switch needs it. */
-bool exactlyEqual(float a, float b) noexcept { return std::equal_to<float>()(a, b); }
-
-/** ln 2 / 1200 in single precision: first-order cents-to-ratio factor for the detune. */
-constexpr float detuneCentsFactor = 0.0005776227f;
-} // namespace
+void SynthVoice::slotPan(int i, int n, float spread, float& left, float& right) noexcept
+{
+    if (n == 1)
+    {
+        left = right = std::sqrt(0.5f);
+        return;
+    }
+    const float x = unisonPosition(i, n) * spread;
+    left = std::sqrt((1.0f - x) * 0.5f);
+    right = std::sqrt((1.0f + x) * 0.5f);
+}
 
 float SynthVoice::noteFrequency(int n) noexcept
 {
@@ -41,12 +44,6 @@ float SynthVoice::noteFrequency(int n) noexcept
 void SynthVoice::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
-    invSampleRate = 1.0 / sampleRate;
-    slots.osc1.reset();
-    slots.osc2.reset();
-    slots.sub.reset();
-    slots.ladder.reset();
-    slots.svf.reset();
     ampEnv.setSampleRate(sampleRate);
     filterEnv.setSampleRate(sampleRate);
     ampEnv.reset();
@@ -72,8 +69,6 @@ float SynthVoice::nextRandom() noexcept
     return static_cast<float>(rngState) * 4.656612873077393e-10f - 1.0f;
 }
 
-double SynthVoice::getOscillatorPhase(int slot) const noexcept { return slots.osc1.phase[slot]; }
-
 void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& params, bool retrigger)
 {
     note = newNote;
@@ -90,8 +85,6 @@ void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& p
     }
     ampEnv.noteOn();
     filterEnv.noteOn();
-    slots.ladder.reset();
-    slots.svf.reset();
 }
 
 void SynthVoice::changeNote(int newNote, float newVelocity)
@@ -115,23 +108,14 @@ void SynthVoice::refreshPanCache(int unison, float spread) noexcept
         return;
     cachedUnison = unison;
     cachedSpread = spread;
-    if (unison == 1)
-    {
-        panLeft[0] = panRight[0] = std::sqrt(0.5f);
-        return;
-    }
     for (int i = 0; i < unison; ++i)
-    {
-        const float x = unisonPosition(i, unison) * spread;
-        panLeft[i] = std::sqrt((1.0f - x) * 0.5f);
-        panRight[i] = std::sqrt((1.0f + x) * 0.5f);
-    }
+        slotPan(i, unison, spread, panLeft[i], panRight[i]);
 }
 
-void SynthVoice::renderSample(const EngineParams& params, float p, float q, float& left, float& right)
+bool SynthVoice::beginSample(const EngineParams& params, float p, float q, VoiceFrame& frame, float* noise)
 {
     if (!ampEnv.isActive())
-        return;
+        return false;
 
     const float a = ampEnv.getNextSample();
     const float e = filterEnv.getNextSample();
@@ -141,6 +125,8 @@ void SynthVoice::renderSample(const EngineParams& params, float p, float q, floa
     float pitchMod = 0.0f, cutoffMod = 0.0f, levelMod = 0.0f, panMod = 0.0f;
     for (int j = 0; j < 4; ++j)
     {
+        if (params.modSource[j] == 0) // "Off" adds nothing
+            continue;
         float source = 0.0f;
         switch (params.modSource[j])
         {
@@ -168,43 +154,18 @@ void SynthVoice::renderSample(const EngineParams& params, float p, float q, floa
         keyFactorTrack = params.keytrack;
         keyFactor = std::exp2(static_cast<float>(note - 60) * params.keytrack / 12.0f);
     }
-    const float octaves = 2.0f * params.lfo2Depth * q + 4.0f * params.filterEnvAmount * e + cutoffMod;
-    float fc = params.cutoff * keyFactor * std::exp2(octaves);
-    if (fc < 20.0f)
-        fc = 20.0f;
-    else
-        fc = std::min(fc, static_cast<float>(0.42 * sampleRate));
-    lastCutoff = fc;
+    frame.cutoffHz = params.cutoff * keyFactor;
+    frame.cutoffOctaves = 2.0f * params.lfo2Depth * q + 4.0f * params.filterEnvAmount * e + cutoffMod;
 
-    if (n != positionsFor)
-    {
-        positionsFor = n;
-        for (int i = 0; i < lanes::count; ++i)
-            positions[i] = i < n ? unisonPosition(i, n) : 0.0f;
-        rootOfUnison = std::sqrt(static_cast<float>(n));
-    }
-    const float gain = a * velocity * clampTo(1.0f + levelMod, 0.0f, 2.0f) / rootOfUnison;
-
-    const float spread = clampTo((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
-    refreshPanCache(n, spread);
+    refreshPanCache(n, clampTo((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f));
 
     const float cents = 3.0f * params.drift * p + 12.0f * params.lfo1Depth * p + driftCents + pitchMod;
-    const float base = frequency * std::exp2(cents / 1200.0f);
-    if (!exactlyEqual(params.osc2Cents, ratioCents) || !exactlyEqual(params.osc2Semis, ratioSemis))
-    {
-        ratioCents = params.osc2Cents;
-        ratioSemis = params.osc2Semis;
-        ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
-    }
-    const float duty = clampTo(params.pulseWidth, 0.05f, 0.95f);
-    const int wave1 = clampTo(params.osc1Wave, 0, 3);
-    const int wave2 = clampTo(params.osc2Wave, 0, 3);
-    const int subShape = params.subWave == 0 ? Oscillator::pulse : Oscillator::sine;
-    const float subDivisor = params.subOctave >= 2 ? 4.0f : 2.0f;
-    const float preGain = 1.0f + 3.0f * clampTo(params.drive + 0.5f * params.grit, 0.0f, 1.0f);
+    frame.frequency = frequency;
+    frame.pitchOctaves = cents / 1200.0f;
+    frame.gain = a * velocity * clampTo(1.0f + levelMod, 0.0f, 2.0f) / std::sqrt(static_cast<float>(n));
+    frame.panMod = panMod;
 
     // Noise: one generator for all slots, one draw per slot in slot order.
-    alignas(64) float noise[lanes::count] {};
     if (params.noiseLevel > 0.0f)
     {
         for (int i = 0; i < n; ++i)
@@ -214,37 +175,7 @@ void SynthVoice::renderSample(const EngineParams& params, float p, float q, floa
             noise[i] = params.noiseType == 0 ? w : 5.0f * pinkState;
         }
     }
-
-    lanes::SlotInputs in;
-    in.positions = positions;
-    in.base = base;
-    in.detune = params.detune;
-    in.ratio2 = ratio2;
-    in.subDivisor = subDivisor;
-    in.noise = noise;
-    in.invSampleRate = invSampleRate;
-    in.slots = n;
-    in.wave1 = wave1;
-    in.wave2 = wave2;
-    in.subShape = subShape;
-    in.duty = duty;
-    in.osc1Level = params.osc1Level;
-    in.osc2Level = params.osc2Level;
-    in.subLevel = params.subLevel;
-    in.noiseLevel = params.noiseLevel;
-    in.preGain = preGain;
-    in.ladder = params.filterType == 0;
-    // The cutoff is shared by all slots, so the filter coefficient is computed once
-    // per voice sample (fc is already within both filters' own limits).
-    in.filterCoefficient = in.ladder ? Ladder24::coefficient(fc, sampleRate) : Svf12::coefficient(fc, sampleRate);
-    in.resonance = params.resonance;
-    in.svMode = clampTo(params.svMode, 0, 2);
-    in.gain = gain;
-    in.panLeft = panLeft;
-    in.panRight = panRight;
-    in.panMod = panMod;
-    in.spread = spread;
-    lanes::runSlots(slots, in, left, right);
+    return true;
 }
 
 } // namespace corvane

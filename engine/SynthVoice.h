@@ -1,7 +1,6 @@
 #pragma once
 
 #include "EngineParams.h"
-#include "SlotBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -10,14 +9,26 @@
 namespace corvane
 {
 
-/** One voice: up to 7 unison slots of two oscillators, a sub-oscillator, noise,
-    drive and a filter, with shared envelopes, modulation and panning. */
+/** What a sounding voice gives its unison slots for one sample. The engine
+    turns the octave offsets into the pitch and cutoff, all voices together. */
+struct VoiceFrame
+{
+    float frequency = 0.0f;    // Hz, the note
+    float pitchOctaves = 0.0f; // cents / 1200: drift, vibrato and pitch modulation
+    float cutoffHz = 0.0f;     // cutoff x key tracking
+    float cutoffOctaves = 0.0f;
+    float gain = 0.0f;         // envelope x velocity x level modulation / sqrt(slots)
+    float panMod = 0.0f;
+};
+
+/** One voice's own state: note, envelopes, modulation, drift, noise and pan
+    gains. Its unison slots' oscillators and filters run in the engine's lanes. */
 class SynthVoice
 {
 public:
     static constexpr int maxUnison = 7;
 
-    /** Sample rate in Hz; silences the voice and clears oscillators and filters. */
+    /** Sample rate in Hz; silences the voice. */
     void prepare(double newSampleRate);
 
     /** note: MIDI note 0..127; velocity: 0..1. */
@@ -29,8 +40,11 @@ public:
     /** Legato change: new pitch and velocity, envelopes and phases keep running. */
     void changeNote(int newNote, float newVelocity);
 
-    /** Adds one sample into the accumulators; p and q are the pitch and filter LFO values (-1..1). */
-    void renderSample(const EngineParams& params, float p, float q, float& left, float& right);
+    /** Advances the envelopes and works out this sample's pitch, cutoff, gain and
+        pan modulation; p and q are the pitch and filter LFO values (-1..1).
+        noise receives one value per slot (in slot order) when the noise is on.
+        False, with nothing advanced, for a silent voice. */
+    bool beginSample(const EngineParams& params, float p, float q, VoiceFrame& frame, float* noise);
 
     bool isActive() const noexcept { return ampEnv.isActive(); }
     int getNote() const noexcept { return note; }
@@ -42,7 +56,7 @@ public:
 
     /** The cutoff this voice used for its last sample, in Hz. */
     float getLastCutoff() const noexcept { return lastCutoff; }
-    double getOscillatorPhase(int slot) const noexcept;
+    void setLastCutoff(float hz) noexcept { lastCutoff = hz; }
     float getPanLeft(int slot) const noexcept { return panLeft[slot]; }
     float getPanRight(int slot) const noexcept { return panRight[slot]; }
 
@@ -51,13 +65,17 @@ public:
 
     static float noteFrequency(int note) noexcept;
 
+    /** Equal-power gains of slot i of n at stereo spread s (0..1); n = 1 gives the centre. */
+    static void slotPan(int i, int n, float spread, float& left, float& right) noexcept;
+
+    /** Unison coefficient of slot i of n: -1 .. +1 evenly, 0 for a single slot. */
+    static float unisonPosition(int i, int n) noexcept;
+
 private:
     static void setEnvelope(juce::ADSR& envelope, float attack, float decay, float sustain, float release);
     void refreshPanCache(int unison, float spread) noexcept;
 
     double sampleRate = 44100.0;
-    double invSampleRate = 1.0 / 44100.0;
-    lanes::SlotState slots;
     juce::ADSR ampEnv;
     juce::ADSR filterEnv;
     int note = -1;
@@ -67,19 +85,15 @@ private:
     float frequency = 440.0f;
     float cachedSpread = -1.0f;
     int cachedUnison = 0;
-    float panLeft[lanes::count] {};
-    float panRight[lanes::count] {};
+    float panLeft[maxUnison] {};
+    float panRight[maxUnison] {};
     uint32_t rngState = 0x12345678u;
-    // Values that change only with the note or the block, kept with the inputs they came from.
+    bool keyHeld = false;
+    float lastCutoff = 0.0f;
+    // keyFactor changes only with the note and the key tracking.
     int keyFactorNote = -1;
     float keyFactorTrack = -1.0f;
     float keyFactor = 1.0f;
-    float ratioCents = 0.0f, ratioSemis = 0.0f, ratio2 = 1.0f;
-    int positionsFor = 0;
-    float positions[lanes::count] {};
-    float rootOfUnison = 1.0f;
-    bool keyHeld = false;
-    float lastCutoff = 0.0f;
 };
 
 } // namespace corvane

@@ -1,0 +1,255 @@
+#include "VoiceLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace corvane::lanes
+{
+
+void VoiceLanes::resetOscillators(int voice) noexcept
+{
+    for (int o = 0; o < 3; ++o)
+        for (int s = 0; s < rows; ++s)
+        {
+            phase[o][s][voice] = 0.0;
+            triangle[o][s][voice] = 0.0f;
+        }
+}
+
+void VoiceLanes::resetFilters(int voice) noexcept
+{
+    for (int s = 0; s < rows; ++s)
+    {
+        for (int k = 0; k < 4; ++k)
+            stage[s][k][voice] = saturated[s][k][voice] = 0.0f;
+        ic1[s][voice] = ic2[s][voice] = 0.0f;
+    }
+}
+
+namespace
+{
+#if defined(__GNUC__)
+ #define CORVANE_LANE_INLINE __attribute__((always_inline)) inline
+ // Keep lane loops whole so the vectoriser sees them (a 16-lane loop would
+ // otherwise be unrolled into scalar code first); the lanes never overlap.
+ #define CORVANE_LANES _Pragma("GCC unroll 1") _Pragma("GCC ivdep")
+#else
+ #define CORVANE_LANE_INLINE inline
+ #define CORVANE_LANES
+#endif
+
+/** The two-sample band-limiting correction, without branches. */
+CORVANE_LANE_INLINE float polyBlep(float t, float dt, float invDt) noexcept
+{
+    const float u1 = t * invDt;
+    const float after = 2.0f * u1 - u1 * u1 - 1.0f;
+    const float u2 = (t - 1.0f) * invDt;
+    const float before = u2 * u2 + 2.0f * u2 + 1.0f;
+    const float r = t < dt ? after : (t > 1.0f - dt ? before : 0.0f);
+    return dt > 0.0f ? r : 0.0f;
+}
+
+/** x - 1 when x >= 1: the fractional part for 0 <= x < 2. */
+CORVANE_LANE_INLINE float wrapUnit(float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
+
+/** Phases move on by their increments (0 for a silent voice, whose phase so stays put). */
+CORVANE_LANE_INLINE void advance(double* phase, const double* increment) noexcept
+{
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+    {
+        const double p = phase[v] + increment[v];
+        phase[v] = p >= 1.0 ? p - 1.0 : p;
+    }
+}
+
+/** One row of one oscillator: a sample per lane of the given shape, then the phases advance. */
+template <int Shape>
+CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
+                                   float* out) noexcept
+{
+    if constexpr (Shape == 3)
+    {
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+            out[v] = live[v] != 0 ? std::sin(6.2831855f * static_cast<float>(phase[v])) : 0.0f;
+    }
+    else
+    {
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+        {
+            const auto t = static_cast<float>(phase[v]);
+            const auto dt = static_cast<float>(increment[v]);
+            const float invDt = 1.0f / dt;
+            if constexpr (Shape == 0)
+            {
+                out[v] = 2.0f * t - 1.0f - polyBlep(t, dt, invDt);
+            }
+            else if constexpr (Shape == 1)
+            {
+                out[v] = (t < duty ? 1.0f : -1.0f) + polyBlep(t, dt, invDt) - polyBlep(wrapUnit(t - duty + 1.0f), dt, invDt);
+            }
+            else
+            {
+                const float square = (t < 0.5f ? 1.0f : -1.0f) + polyBlep(t, dt, invDt) - polyBlep(wrapUnit(t + 0.5f), dt, invDt);
+                // A silent voice has an increment of 0 here, which leaves its state as it was.
+                const float next = 4.0f * dt * square + (1.0f - dt) * triangle[v];
+                triangle[v] = next;
+                out[v] = next;
+            }
+        }
+    }
+    advance(phase, increment);
+}
+
+CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
+                                        float* out) noexcept
+{
+    switch (shape)
+    {
+        case 0: oscillate<0>(phase, increment, triangle, duty, live, out); break;
+        case 1: oscillate<1>(phase, increment, triangle, duty, live, out); break;
+        case 2: oscillate<2>(phase, increment, triangle, duty, live, out); break;
+        case 3: oscillate<3>(phase, increment, triangle, duty, live, out); break;
+        default:
+            // An unknown shape is silent; the phase still runs.
+            CORVANE_LANES
+            for (int v = 0; v < voices; ++v)
+                out[v] = 0.0f;
+            advance(phase, increment);
+            break;
+    }
+}
+
+/** Increments from frequencies in Hz, held to 0 .. 0.49; 0 for silent voices, so that
+    their oscillators stand still (a sounding voice sets its increment anew every sample). */
+CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, double invSampleRate, const double* liveScale) noexcept
+{
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+    {
+        const double inc = static_cast<double>(hz[v]) * invSampleRate;
+        increment[v] = std::min(std::max(inc, 0.0), 0.49) * liveScale[v];
+    }
+}
+} // namespace
+
+// Built for plain x86-64 and for AVX2; the loader picks the variant the CPU
+// runs. Both compute the same values (no FMA contraction in this library).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right, float* cutoff) noexcept
+{
+    // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
+    // the filter coefficient it gives (shared by all of the voice's slots).
+    alignas(64) float base[voices], coefficient[voices];
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+    {
+        base[v] = in.frequency[v] * exp2Lane(in.pitchOctaves[v]);
+        float fc = in.cutoffHz[v] * exp2Lane(in.cutoffOctaves[v]);
+        fc = fc < 20.0f ? 20.0f : std::min(fc, in.cutoffLimit);
+        cutoff[v] = fc;
+        // Ladder: 1 - e^(-2 pi fc / rate), as a power of two.
+        coefficient[v] = 1.0f - exp2Lane(-6.2831855f * fc / in.sampleRate * 1.442695f);
+    }
+    if (!in.ladder)
+        for (int v = 0; v < voices; ++v)
+            coefficient[v] = in.live[v] != 0 ? std::tan(3.1415927f * cutoff[v] / in.sampleRate) : 0.0f;
+
+    const float r = in.resonance < 0.0f ? 0.0f : (in.resonance > 1.0f ? 1.0f : in.resonance);
+    const float damping = 2.0f - 1.95f * r;
+    alignas(64) double liveScale[voices];
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+        liveScale[v] = in.live[v] != 0 ? 1.0 : 0.0;
+    for (int s = 0; s < count; ++s)
+    {
+        // Slot frequencies: the detune in cents through the first-order approximation of 2^(cents/1200).
+        alignas(64) float f1[voices], f2[voices], f3[voices];
+        const float factor = in.positions[s] * in.detune * 0.0005776227f + 1.0f;
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+        {
+            f1[v] = factor * base[v];
+            f2[v] = f1[v] * in.ratio2;
+            f3[v] = f1[v] / in.subDivisor;
+        }
+        setIncrements(lanes.increment[0][s], f1, in.invSampleRate, liveScale);
+        setIncrements(lanes.increment[1][s], f2, in.invSampleRate, liveScale);
+        setIncrements(lanes.increment[2][s], f3, in.invSampleRate, liveScale);
+
+        alignas(64) float s1[voices], s2[voices], s3[voices], x[voices];
+        oscillateShape(in.wave1, lanes.phase[0][s], lanes.increment[0][s], lanes.triangle[0][s], in.duty, in.live, s1);
+        oscillateShape(in.wave2, lanes.phase[1][s], lanes.increment[1][s], lanes.triangle[1][s], in.duty, in.live, s2);
+        oscillateShape(in.subShape, lanes.phase[2][s], lanes.increment[2][s], lanes.triangle[2][s], 0.5f, in.live, s3);
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+        {
+            const float mix = s2[v] * in.osc2Level + s1[v] * in.osc1Level + s3[v] * in.subLevel + in.noise[s][v] * in.noiseLevel;
+            x[v] = saturate(in.preGain * mix);
+        }
+
+        if (in.ladder)
+        {
+            CORVANE_LANES
+            for (int v = 0; v < voices; ++v)
+            {
+                const bool live = in.live[v] != 0;
+                const float g = coefficient[v];
+                float value = saturate(saturate(x[v] - 3.8f * r * lanes.stage[s][3][v]));
+                for (int k = 0; k < 4; ++k)
+                {
+                    float st = lanes.stage[s][k][v] + g * (value - lanes.saturated[s][k][v]);
+                    st = std::abs(st) < 1e-20f ? 0.0f : st;
+                    const float sat = saturate(st);
+                    lanes.stage[s][k][v] = live ? st : lanes.stage[s][k][v];
+                    lanes.saturated[s][k][v] = live ? sat : lanes.saturated[s][k][v];
+                    value = sat;
+                }
+                x[v] = lanes.stage[s][3][v];
+            }
+        }
+        else
+        {
+            CORVANE_LANES
+            for (int v = 0; v < voices; ++v)
+            {
+                const bool live = in.live[v] != 0;
+                const float g = coefficient[v];
+                const float band = (g * (x[v] - lanes.ic2[s][v]) + lanes.ic1[s][v]) / (1.0f + g * (g + damping));
+                const float low = lanes.ic2[s][v] + g * band;
+                float a = 2.0f * band - lanes.ic1[s][v];
+                float b = 2.0f * low - lanes.ic2[s][v];
+                a = std::abs(a) < 1e-20f ? 0.0f : a;
+                b = std::abs(b) < 1e-20f ? 0.0f : b;
+                const float high = x[v] - damping * band - low;
+                lanes.ic1[s][v] = live ? a : lanes.ic1[s][v];
+                lanes.ic2[s][v] = live ? b : lanes.ic2[s][v];
+                x[v] = in.svMode == 1 ? high : (in.svMode == 2 ? band : low);
+            }
+        }
+
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+        {
+            const float y = x[v] * in.gain[v];
+            // Exactly no pan modulation: the cached gains; otherwise this sample's own.
+            const bool modulated = !std::equal_to<float>()(in.panMod[v], 0.0f);
+            float position = in.positions[s] * in.spread + in.panMod[v];
+            position = position < -1.0f ? -1.0f : (position > 1.0f ? 1.0f : position);
+            const float ownLeft = std::sqrt((1.0f - position) * 0.5f);
+            const float ownRight = std::sqrt((1.0f + position) * 0.5f);
+            const float gl = modulated ? ownLeft : in.panLeft[s];
+            const float gr = modulated ? ownRight : in.panRight[s];
+            left[v] += gl * y;
+            right[v] += gr * y;
+        }
+    }
+}
+
+} // namespace corvane::lanes

@@ -1,0 +1,99 @@
+#pragma once
+
+// The unison slots of all sixteen voices side by side: slot row s holds slot s
+// of every voice, one lane per voice, stored as arrays so the compiler runs the
+// sixteen voices of a row together in vector registers. Each lane computes
+// exactly what one Oscillator, Ladder24 or Svf12 computes for its slot; the
+// lanes of silent voices, and the rows at or beyond the unison count, keep
+// their state untouched.
+
+#include "Saturate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace corvane::lanes
+{
+
+constexpr int voices = 16;
+constexpr int rows = 7;
+
+/** Oscillator, filter and integrator state of every slot of every voice. */
+struct alignas(64) VoiceLanes
+{
+    double phase[3][rows][voices] {};     // oscillator 1, oscillator 2, sub
+    double increment[3][rows][voices] {};
+    float triangle[3][rows][voices] {};
+    float stage[rows][4][voices] {};      // ladder stages
+    float saturated[rows][4][voices] {};  // saturate() of each stage, kept for the next sample
+    float ic1[rows][voices] {};           // state-variable integrators
+    float ic2[rows][voices] {};
+
+    /** Zeroes one voice's oscillator phases and triangle states. */
+    void resetOscillators(int voice) noexcept;
+
+    /** Zeroes one voice's ladder and state-variable filter states. */
+    void resetFilters(int voice) noexcept;
+};
+
+/** 2^x for -126 <= x <= 126 within about two units in the last place of a
+    float, written so that a loop of them runs in vector registers. */
+inline float exp2Lane(float x) noexcept
+{
+    x = std::min(std::max(x, -126.0f), 126.0f);
+    const float whole = std::floor(x + 0.5f);
+    const float f = x - whole; // -0.5 .. 0.5
+    // 2^f = e^(f ln 2), its series to the 7th power: below 1e-9 relative on this range.
+    float p = 1.5252734e-5f;
+    p = p * f + 1.5403530e-4f;
+    p = p * f + 1.3333558e-3f;
+    p = p * f + 9.6181291e-3f;
+    p = p * f + 5.5504109e-2f;
+    p = p * f + 2.4022651e-1f;
+    p = p * f + 6.9314718e-1f;
+    p = p * f + 1.0f;
+    const auto bits = static_cast<uint32_t>(static_cast<int32_t>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+
+/** What one sample gives the rows: per-voice values (one per lane) and the block's settings. */
+struct RowInputs
+{
+    const int32_t* live;     // 1 for a sounding voice
+    const float* frequency;  // Hz, each voice's note
+    const float* pitchOctaves; // cents / 1200: drift, vibrato and pitch modulation
+    const float* cutoffHz;   // each voice's cutoff before its octave offset (cutoff x key tracking)
+    const float* cutoffOctaves;
+    const float* gain;       // amplitude gain, 0 for silent voices
+    const float* panMod;
+    const float (*noise)[voices]; // per row and voice, 0 without noise
+    const float* positions; // unison coefficient per row, -1..1
+    const float* panLeft;   // cached gains per row (no pan modulation)
+    const float* panRight;
+    float spread;
+    float detune;           // cents
+    float ratio2;           // interval of oscillator 2
+    float subDivisor;       // 2 or 4
+    double invSampleRate;
+    float cutoffLimit;      // 0.42 x sample rate
+    float sampleRate;
+    int wave1, wave2, subShape;
+    float duty;
+    float osc1Level, osc2Level, subLevel, noiseLevel;
+    float preGain;
+    bool ladder;
+    float resonance;
+    int svMode;
+};
+
+/** Each voice's pitch and cutoff, then oscillators, mix, drive, filter, gain and
+    panning of the first `count` rows; each voice's panned slots are added, in slot
+    order, into left[v] and right[v], and its cutoff in Hz lands in cutoff[v]. */
+void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right, float* cutoff) noexcept;
+
+} // namespace corvane::lanes
