@@ -43,7 +43,8 @@ struct alignas(64) VoiceLanes
 inline float exp2Lane(float x) noexcept
 {
     x = std::min(std::max(x, -126.0f), 126.0f);
-    const float whole = std::floor(x + 0.5f);
+    // Round to the nearest whole number: adding and taking away 1.5 x 2^23 drops the fraction.
+    const float whole = (x + 12582912.0f) - 12582912.0f;
     const float f = x - whole; // -0.5 .. 0.5
     // 2^f = e^(f ln 2), its series to the 7th power: below 1e-9 relative on this range.
     float p = 1.5252734e-5f;
