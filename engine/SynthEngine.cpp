@@ -165,9 +165,9 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
 
         for (int v = 0; v < numVoices; ++v)
         {
-            VoiceFrame frame;
+            VoiceFrame frame; // all 0 for a silent voice
             float voiceNoise[lanes::rows] {};
-            live[v] = voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
+            live[v] = voices[v].isActive() && voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
             frequency[v] = frame.frequency;
             pitchOctaves[v] = frame.pitchOctaves;
             cutoffHz[v] = frame.cutoffHz;
@@ -179,6 +179,10 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
                     noise[i][v] = voiceNoise[i];
         }
 
+        int lastLive = 0;
+        for (int v = 0; v < numVoices; ++v)
+            lastLive = live[v] != 0 ? v : lastLive;
+        in.lanesUsed = lastLive < 8 ? 8 : lanes::voices;
         alignas(64) float sumLeft[lanes::voices] {}, sumRight[lanes::voices] {};
         lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
         for (int v = 0; v < numVoices; ++v)

@@ -55,10 +55,10 @@ CORVANE_LANE_INLINE float polyBlep(float t, float dt, float invDt) noexcept
 CORVANE_LANE_INLINE float wrapUnit(float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
 
 /** Phases move on by their increments (0 for a silent voice, whose phase so stays put). */
-CORVANE_LANE_INLINE void advance(double* phase, const double* increment) noexcept
+CORVANE_LANE_INLINE void advance(double* phase, const double* increment, int lanesUsed) noexcept
 {
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < lanesUsed; ++v)
     {
         const double p = phase[v] + increment[v];
         phase[v] = p >= 1.0 ? p - 1.0 : p;
@@ -68,18 +68,18 @@ CORVANE_LANE_INLINE void advance(double* phase, const double* increment) noexcep
 /** One row of one oscillator: a sample per lane of the given shape, then the phases advance. */
 template <int Shape>
 CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
-                                   float* out) noexcept
+                                   float* out, int lanesUsed) noexcept
 {
     if constexpr (Shape == 3)
     {
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
             out[v] = live[v] != 0 ? std::sin(6.2831855f * static_cast<float>(phase[v])) : 0.0f;
     }
     else
     {
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
         {
             const auto t = static_cast<float>(phase[v]);
             const auto dt = static_cast<float>(increment[v]);
@@ -102,34 +102,34 @@ CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float
             }
         }
     }
-    advance(phase, increment);
+    advance(phase, increment, lanesUsed);
 }
 
 CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
-                                        float* out) noexcept
+                                        float* out, int lanesUsed) noexcept
 {
     switch (shape)
     {
-        case 0: oscillate<0>(phase, increment, triangle, duty, live, out); break;
-        case 1: oscillate<1>(phase, increment, triangle, duty, live, out); break;
-        case 2: oscillate<2>(phase, increment, triangle, duty, live, out); break;
-        case 3: oscillate<3>(phase, increment, triangle, duty, live, out); break;
+        case 0: oscillate<0>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case 1: oscillate<1>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case 2: oscillate<2>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case 3: oscillate<3>(phase, increment, triangle, duty, live, out, lanesUsed); break;
         default:
             // An unknown shape is silent; the phase still runs.
             CORVANE_LANES
-            for (int v = 0; v < voices; ++v)
+            for (int v = 0; v < lanesUsed; ++v)
                 out[v] = 0.0f;
-            advance(phase, increment);
+            advance(phase, increment, lanesUsed);
             break;
     }
 }
 
 /** Increments from frequencies in Hz, held to 0 .. 0.49; 0 for silent voices, so that
     their oscillators stand still (a sounding voice sets its increment anew every sample). */
-CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, double invSampleRate, const double* liveScale) noexcept
+CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, double invSampleRate, const double* liveScale, int lanesUsed) noexcept
 {
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < lanesUsed; ++v)
     {
         const double inc = static_cast<double>(hz[v]) * invSampleRate;
         increment[v] = std::min(std::max(inc, 0.0), 0.49) * liveScale[v];
@@ -144,11 +144,13 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right, float* cutoff) noexcept
 {
+    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
+    const int lanesUsed = in.lanesUsed;
     // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
     // the filter coefficient it gives (shared by all of the voice's slots).
     alignas(64) float base[voices], coefficient[voices];
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < lanesUsed; ++v)
     {
         base[v] = in.frequency[v] * exp2Lane(in.pitchOctaves[v]);
         float fc = in.cutoffHz[v] * exp2Lane(in.cutoffOctaves[v]);
@@ -158,14 +160,14 @@ void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, flo
         coefficient[v] = 1.0f - exp2Lane(-6.2831855f * fc / in.sampleRate * 1.442695f);
     }
     if (!in.ladder)
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
             coefficient[v] = in.live[v] != 0 ? std::tan(3.1415927f * cutoff[v] / in.sampleRate) : 0.0f;
 
     const float r = in.resonance < 0.0f ? 0.0f : (in.resonance > 1.0f ? 1.0f : in.resonance);
     const float damping = 2.0f - 1.95f * r;
     alignas(64) double liveScale[voices];
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < lanesUsed; ++v)
         liveScale[v] = in.live[v] != 0 ? 1.0 : 0.0;
     for (int s = 0; s < count; ++s)
     {
@@ -173,22 +175,22 @@ void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, flo
         alignas(64) float f1[voices], f2[voices], f3[voices];
         const float factor = in.positions[s] * in.detune * 0.0005776227f + 1.0f;
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
         {
             f1[v] = factor * base[v];
             f2[v] = f1[v] * in.ratio2;
             f3[v] = f1[v] / in.subDivisor;
         }
-        setIncrements(lanes.increment[0][s], f1, in.invSampleRate, liveScale);
-        setIncrements(lanes.increment[1][s], f2, in.invSampleRate, liveScale);
-        setIncrements(lanes.increment[2][s], f3, in.invSampleRate, liveScale);
+        setIncrements(lanes.increment[0][s], f1, in.invSampleRate, liveScale, lanesUsed);
+        setIncrements(lanes.increment[1][s], f2, in.invSampleRate, liveScale, lanesUsed);
+        setIncrements(lanes.increment[2][s], f3, in.invSampleRate, liveScale, lanesUsed);
 
         alignas(64) float s1[voices], s2[voices], s3[voices], x[voices];
-        oscillateShape(in.wave1, lanes.phase[0][s], lanes.increment[0][s], lanes.triangle[0][s], in.duty, in.live, s1);
-        oscillateShape(in.wave2, lanes.phase[1][s], lanes.increment[1][s], lanes.triangle[1][s], in.duty, in.live, s2);
-        oscillateShape(in.subShape, lanes.phase[2][s], lanes.increment[2][s], lanes.triangle[2][s], 0.5f, in.live, s3);
+        oscillateShape(in.wave1, lanes.phase[0][s], lanes.increment[0][s], lanes.triangle[0][s], in.duty, in.live, s1, lanesUsed);
+        oscillateShape(in.wave2, lanes.phase[1][s], lanes.increment[1][s], lanes.triangle[1][s], in.duty, in.live, s2, lanesUsed);
+        oscillateShape(in.subShape, lanes.phase[2][s], lanes.increment[2][s], lanes.triangle[2][s], 0.5f, in.live, s3, lanesUsed);
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
         {
             const float mix = s2[v] * in.osc2Level + s1[v] * in.osc1Level + s3[v] * in.subLevel + in.noise[s][v] * in.noiseLevel;
             x[v] = saturate(in.preGain * mix);
@@ -197,7 +199,7 @@ void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, flo
         if (in.ladder)
         {
             CORVANE_LANES
-            for (int v = 0; v < voices; ++v)
+            for (int v = 0; v < lanesUsed; ++v)
             {
                 const bool live = in.live[v] != 0;
                 const float g = coefficient[v];
@@ -217,7 +219,7 @@ void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, flo
         else
         {
             CORVANE_LANES
-            for (int v = 0; v < voices; ++v)
+            for (int v = 0; v < lanesUsed; ++v)
             {
                 const bool live = in.live[v] != 0;
                 const float g = coefficient[v];
@@ -235,7 +237,7 @@ void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, flo
         }
 
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < lanesUsed; ++v)
         {
             const float y = x[v] * in.gain[v];
             // Exactly no pan modulation: the cached gains; otherwise this sample's own.

@@ -66,6 +66,7 @@ inline float exp2Lane(float x) noexcept
 struct RowInputs
 {
     const int32_t* live;     // 1 for a sounding voice
+    int lanesUsed;           // 8 or 16: the lanes up to the last sounding voice, in whole vectors
     const float* frequency;  // Hz, each voice's note
     const float* pitchOctaves; // cents / 1200: drift, vibrato and pitch modulation
     const float* cutoffHz;   // each voice's cutoff before its octave offset (cutoff x key tracking)
