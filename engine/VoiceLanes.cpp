@@ -142,22 +142,35 @@ CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, doubl
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void runRows(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right, float* cutoff) noexcept
+void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
 {
+    // A local copy: stores into the lanes cannot touch it, so its values stay in registers.
+    const RowInputs in = inputs;
     // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
     const int lanesUsed = in.lanesUsed;
     // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
     // the filter coefficient it gives (shared by all of the voice's slots).
     alignas(64) float base[voices], coefficient[voices];
-    CORVANE_LANES
-    for (int v = 0; v < lanesUsed; ++v)
     {
-        base[v] = in.frequency[v] * exp2Lane(in.pitchOctaves[v]);
-        float fc = in.cutoffHz[v] * exp2Lane(in.cutoffOctaves[v]);
-        fc = fc < 20.0f ? 20.0f : std::min(fc, in.cutoffLimit);
-        cutoff[v] = fc;
+        const float* const frequency = in.frequency;
+        const float* const pitchOctaves = in.pitchOctaves;
+        const float* const cutoffHz = in.cutoffHz;
+        const float* const cutoffOctaves = in.cutoffOctaves;
+        const float limit = in.cutoffLimit;
+        const float ladderScale = -6.2831855f / in.sampleRate * 1.442695f;
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+            base[v] = frequency[v] * exp2Lane(pitchOctaves[v]);
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+        {
+            const float fc = cutoffHz[v] * exp2Lane(cutoffOctaves[v]);
+            cutoff[v] = fc < 20.0f ? 20.0f : std::min(fc, limit);
+        }
         // Ladder: 1 - e^(-2 pi fc / rate), as a power of two.
-        coefficient[v] = 1.0f - exp2Lane(-6.2831855f * fc / in.sampleRate * 1.442695f);
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+            coefficient[v] = 1.0f - exp2Lane(cutoff[v] * ladderScale);
     }
     if (!in.ladder)
         for (int v = 0; v < lanesUsed; ++v)
