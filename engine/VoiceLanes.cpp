@@ -249,18 +249,21 @@ void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left,
             }
         }
 
+        const float rowPosition = in.positions[s] * in.spread;
+        const float cachedLeft = in.panLeft[s];
+        const float cachedRight = in.panRight[s];
         CORVANE_LANES
         for (int v = 0; v < lanesUsed; ++v)
         {
             const float y = x[v] * in.gain[v];
             // Exactly no pan modulation: the cached gains; otherwise this sample's own.
-            const bool modulated = !std::equal_to<float>()(in.panMod[v], 0.0f);
-            float position = in.positions[s] * in.spread + in.panMod[v];
-            position = position < -1.0f ? -1.0f : (position > 1.0f ? 1.0f : position);
+            const bool modulated = std::abs(in.panMod[v]) > 0.0f;
+            float position = rowPosition + in.panMod[v];
+            position = std::min(std::max(position, -1.0f), 1.0f);
             const float ownLeft = std::sqrt((1.0f - position) * 0.5f);
             const float ownRight = std::sqrt((1.0f + position) * 0.5f);
-            const float gl = modulated ? ownLeft : in.panLeft[s];
-            const float gr = modulated ? ownRight : in.panRight[s];
+            const float gl = modulated ? ownLeft : cachedLeft;
+            const float gr = modulated ? ownRight : cachedRight;
             left[v] += gl * y;
             right[v] += gr * y;
         }
