@@ -114,8 +114,8 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
 
     lanes::RowInputs in;
     alignas(64) int32_t live[lanes::voices];
-    alignas(64) float frequency[lanes::voices], pitchOctaves[lanes::voices], cutoffHz[lanes::voices],
-        cutoffOctaves[lanes::voices], gain[lanes::voices], panMod[lanes::voices], cutoff[lanes::voices];
+    alignas(64) float frequency[lanes::voices] {}, pitchOctaves[lanes::voices] {}, cutoffHz[lanes::voices] {},
+        cutoffOctaves[lanes::voices] {}, gain[lanes::voices] {}, panMod[lanes::voices] {}, cutoff[lanes::voices] {};
     alignas(64) float noise[lanes::rows][lanes::voices] {};
     in.live = live;
     in.frequency = frequency;
@@ -165,9 +165,17 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
 
         for (int v = 0; v < numVoices; ++v)
         {
-            VoiceFrame frame; // all 0 for a silent voice
+            if (!voices[v].isActive())
+            {
+                // A silent lane keeps its state; with no gain it adds nothing.
+                live[v] = 0;
+                gain[v] = 0.0f;
+                panMod[v] = 0.0f;
+                continue;
+            }
+            VoiceFrame frame;
             float voiceNoise[lanes::rows] {};
-            live[v] = voices[v].isActive() && voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
+            live[v] = voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
             frequency[v] = frame.frequency;
             pitchOctaves[v] = frame.pitchOctaves;
             cutoffHz[v] = frame.cutoffHz;
