@@ -17,6 +17,7 @@ void SynthEngine::prepare(double newSampleRate)
         slotLanes.resetOscillators(v);
         slotLanes.resetFilters(v);
     }
+    frame = SampleFrame {};
     pitchLfo.prepare(sampleRate);
     filterLfo.prepare(sampleRate);
 }
@@ -113,10 +114,17 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     }
 
     lanes::RowInputs in;
-    alignas(64) int32_t live[lanes::voices];
-    alignas(64) float frequency[lanes::voices] {}, pitchOctaves[lanes::voices] {}, cutoffHz[lanes::voices] {},
-        cutoffOctaves[lanes::voices] {}, gain[lanes::voices] {}, panMod[lanes::voices] {}, cutoff[lanes::voices] {};
-    alignas(64) float noise[lanes::rows][lanes::voices] {};
+    // The per-voice values of one sample live in the engine, so the once-per-sample
+    // call does not clear them anew; a silent voice's entries are simply not read.
+    int32_t* live = frame.live;
+    float* frequency = frame.frequency;
+    float* pitchOctaves = frame.pitchOctaves;
+    float* cutoffHz = frame.cutoffHz;
+    float* cutoffOctaves = frame.cutoffOctaves;
+    float* gain = frame.gain;
+    float* panMod = frame.panMod;
+    float* cutoff = frame.cutoff;
+    auto& noise = frame.noise;
     in.live = live;
     in.frequency = frequency;
     in.pitchOctaves = pitchOctaves;
@@ -173,15 +181,15 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
                 panMod[v] = 0.0f;
                 continue;
             }
-            VoiceFrame frame;
+            VoiceFrame voiceFrame;
             float voiceNoise[lanes::rows] {};
-            live[v] = voices[v].beginSample(params, p, q, frame, voiceNoise) ? 1 : 0;
-            frequency[v] = frame.frequency;
-            pitchOctaves[v] = frame.pitchOctaves;
-            cutoffHz[v] = frame.cutoffHz;
-            cutoffOctaves[v] = frame.cutoffOctaves;
-            gain[v] = frame.gain;
-            panMod[v] = frame.panMod;
+            live[v] = voices[v].beginSample(params, p, q, voiceFrame, voiceNoise) ? 1 : 0;
+            frequency[v] = voiceFrame.frequency;
+            pitchOctaves[v] = voiceFrame.pitchOctaves;
+            cutoffHz[v] = voiceFrame.cutoffHz;
+            cutoffOctaves[v] = voiceFrame.cutoffOctaves;
+            gain[v] = voiceFrame.gain;
+            panMod[v] = voiceFrame.panMod;
             if (params.noiseLevel > 0.0f)
                 for (int i = 0; i < slots; ++i)
                     noise[i][v] = voiceNoise[i];
