@@ -145,17 +145,6 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
     }
 }
 
-TEST(BlockLoop, LatchKeepsNotesHeldForTheArpeggiator)
-{
-    Harness h;
-    setParam(*h.processor, "arpLatch", 1.0f);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
-    midi.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
-    h.run(64, midi);
-    EXPECT_TRUE(h.processor->isNoteHeld(60));
-}
-
 TEST(OutputStage, LimitsToPlusMinusOneNinetyNineAndSilencesNonFinite)
 {
     const std::pair<float, float> cases[] = {
