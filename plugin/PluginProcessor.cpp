@@ -151,10 +151,8 @@ void CorvaneAudioProcessor::readHostTempo()
     if (auto* host = getPlayHead())
         if (const auto position = host->getPosition())
             if (const auto bpm = position->getBpm())
-                currentBpm = static_cast<float>(*bpm);
-    // A NaN tempo would pass the limit below untouched.
-    if (!std::isfinite(currentBpm))
-        currentBpm = 120.0f;
+                if (std::isfinite(*bpm)) // a NaN tempo would pass the limit below untouched
+                    currentBpm = static_cast<float>(*bpm);
     currentBpm = juce::jlimit(20.0f, 300.0f, currentBpm);
 }
 

@@ -16,7 +16,7 @@ TEST(BlockLoop, HostTempoIsLimitedAndKeptWhenMissing)
 
     const std::pair<std::optional<double>, float> cases[] = {
         { std::nullopt, 120.0f }, { 10.0, 20.0f }, { 500.0, 300.0f }, { 87.5, 87.5f }, { std::nullopt, 87.5f },
-        { std::numeric_limits<double>::quiet_NaN(), 120.0f },
+        { std::numeric_limits<double>::quiet_NaN(), 87.5f }, // a broken tempo keeps the last good one
     };
     for (const auto& [tempo, expected] : cases)
     {
@@ -25,9 +25,9 @@ TEST(BlockLoop, HostTempoIsLimitedAndKeptWhenMissing)
         h.run(32);
         EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), expected);
     }
-    h.processor->setPlayHead(nullptr);
+    h.processor->setPlayHead(nullptr); // no play head: the tempo stays
     h.run(32);
-    EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 120.0f);
+    EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 87.5f);
 }
 
 TEST(BlockLoop, OutputGainRampsOncePerBlock)
