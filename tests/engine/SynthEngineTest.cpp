@@ -310,6 +310,21 @@ TEST(SynthEngine, CutoffLaws)
     EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.filterEnvAmount = 0.5f; p.filterS = 1.0f; }), 4000.0f, 0.5f);
     EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 30.0f; p.filterEnvAmount = -1.0f; p.filterS = 1.0f; }), 20.0f);
     EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
+    // The filter LFO sweeps +-2 octaves at depth 1: a 1 Hz LFO reaches its top a quarter second in.
+    {
+        auto p = sineParams();
+        p.cutoff = 1000.0f;
+        p.filterType = 0;
+        p.lfo2Depth = 1.0f;
+        p.lfo2Rate = 1.0f;
+        SynthEngine engine;
+        engine.prepare(48000.0);
+        engine.noteOn(60, 1.0f, p);
+        render(engine, p, 12001); // the last sample sits at phase 0.25
+        EXPECT_NEAR(engine.getVoice(0).getLastCutoff(), 4000.0f, 0.5f);
+        render(engine, p, 24000); // phase 0.75: two octaves down
+        EXPECT_NEAR(engine.getVoice(0).getLastCutoff(), 250.0f, 0.05f);
+    }
     // A slot aimed at Cutoff moves 4 octaves per unit.
     EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.modSource[3] = 1; p.modDest[3] = 1; p.modAmount[3] = 0.5f; }), 4000.0f, 0.5f);
 }

@@ -87,6 +87,26 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
     EXPECT_FLOAT_EQ(defaults.processor->getReverb().getParameters().roomSize, 0.55f);
 }
 
+TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
+{
+    // With the delay and reverb mixes at 0 their lines and tails cannot reach the
+    // output: very different delay and reverb settings give the same samples.
+    const auto run = [](std::initializer_list<std::pair<const char*, float>> settings) {
+        Harness h;
+        for (const auto& [id, value] : settings)
+            setParam(*h.processor, id, value);
+        auto buffer = sine(0.5f, 24000, 220.0);
+        chain(*h.processor, buffer);
+        return buffer;
+    };
+    const auto a = run({ { "reverbSize", 0.1f }, { "reverbDamp", 0.9f }, { "delayFeedback", 0.0f }, { "delayDivision", 0.0f } });
+    const auto b = run({ { "reverbSize", 1.0f }, { "reverbDamp", 0.0f }, { "delayFeedback", 0.92f }, { "delayDivision", 6.0f },
+                         { "reverbPreDelay", 200.0f } });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_EQ(a.getSample(c, i), b.getSample(c, i)) << c << ":" << i;
+}
+
 TEST(EffectsChain, DelayTimeFollowsTempoAndDivision)
 {
     for (const auto& [division, bpm, expectedSamples] :
