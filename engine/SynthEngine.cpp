@@ -94,6 +94,17 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     pitchLfo.setRate(rate1);
     filterLfo.setRate(rate2);
 
+    if (countActiveVoices() == 0)
+    {
+        // Nothing sounds: the LFOs only move on, and the sum would be exactly 0.
+        for (int n = 0; n < numSamples; ++n)
+        {
+            pitchLfo.skip();
+            filterLfo.skip();
+        }
+        return;
+    }
+
     const int slots = std::clamp(params.unison, 1, lanes::rows);
     const float spread = std::clamp((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
     if (slots != panUnison || !std::equal_to<float>()(spread, panSpread))
