@@ -139,7 +139,7 @@ CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, doubl
 
 // Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
 // the CPU runs. All compute the same values (no FMA contraction in this library).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
