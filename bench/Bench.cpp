@@ -20,7 +20,7 @@ constexpr int blockSize = 512;
 
 double threadCpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
@@ -79,7 +79,7 @@ Result measure(const Scenario& s, int repetitions, double seconds)
     for (int r = 0; r < repetitions; ++r)
         factors.push_back(runOnce(s, seconds));
     std::sort(factors.begin(), factors.end());
-    Result result { s.name, s.voices, s.unison, factors[factors.size() / 2], factors.front(), factors.back(), 0.0, {} };
+    Result result{ s.name, s.voices, s.unison, factors[factors.size() / 2], factors.front(), factors.back(), 0.0, {} };
     const int slots = s.voices * s.unison;
     if (slots > 0)
         result.nsPerSlotSample = 1e9 / (result.median * sampleRate * slots);
@@ -121,23 +121,31 @@ int main(int argc, char** argv)
     const int repetitions = quick ? 1 : 5;
     const double seconds = quick ? 1.0 : 5.0;
 
-    const auto unison7 = [](CorvaneAudioProcessor& p) {
+    const auto unison7 = [](CorvaneAudioProcessor& p)
+    {
         set(p, "unison", 7.0f);
         set(p, "detune", 30.0f);
     };
-    const auto fullLoad = [unison7](CorvaneAudioProcessor& p) {
+    const auto fullLoad = [unison7](CorvaneAudioProcessor& p)
+    {
         unison7(p);
         for (const char* id : { "chorusMix", "phaserMix", "delayMix", "reverbMix" })
             set(p, id, 0.5f);
     };
-    const auto chord = std::vector<int> { 57, 60, 64, 67 };
+    const auto chord = std::vector<int>{ 57, 60, 64, 67 };
     const std::vector<Scenario> scenarios = {
         { "idle", 0, 1, {}, {} },
         { "one-voice", 1, 1, {}, { 60 } },
         { "poly16", 16, 1, {}, sixteenNotes() },
         { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
         { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
-        { "poly16-unison7-svf", 16, 7, [fullLoad](CorvaneAudioProcessor& p) { fullLoad(p); set(p, "filterType", 1.0f); }, sixteenNotes() },
+        { "poly16-unison7-svf", 16, 7,
+          [fullLoad](CorvaneAudioProcessor& p)
+          {
+              fullLoad(p);
+              set(p, "filterType", 1.0f);
+          },
+          sixteenNotes() },
         { "arp-chord", 4, 3, [](CorvaneAudioProcessor& p) { p.applyFactoryPreset("Chord / Trance Lantern"); }, chord },
     };
 
@@ -153,12 +161,18 @@ int main(int argc, char** argv)
         std::vector<std::pair<double, juce::String>> presetFactors;
         for (const auto& label : lister.getFactoryPresetNames())
         {
-            Scenario s { "preset", 4, 1, [label](CorvaneAudioProcessor& p) { p.applyFactoryPreset(label); }, chord };
+            Scenario s{ "preset", 4, 1, [label](CorvaneAudioProcessor& p) { p.applyFactoryPreset(label); }, chord };
             presetFactors.emplace_back(measure(s, 1, quick ? 0.25 : 1.0).median, label);
         }
         std::sort(presetFactors.begin(), presetFactors.end());
-        Result r { "presets", 4, 1, presetFactors[presetFactors.size() / 2].first, presetFactors.front().first,
-                   presetFactors.back().first, 0.0, "slowest: " + presetFactors.front().second };
+        Result r{ "presets",
+                  4,
+                  1,
+                  presetFactors[presetFactors.size() / 2].first,
+                  presetFactors.front().first,
+                  presetFactors.back().first,
+                  0.0,
+                  "slowest: " + presetFactors.front().second };
         results.push_back(r);
     }
 

@@ -15,7 +15,7 @@ struct EngineParams
     float osc2Level = 0.5f;
     float subLevel = 0.15f;
     float noiseLevel = 0.0f;
-    int osc1Wave = 0;  // 0 Saw, 1 Pulse, 2 Triangle, 3 Sine
+    int osc1Wave = 0; // 0 Saw, 1 Pulse, 2 Triangle, 3 Sine
     int osc2Wave = 0;
     int subWave = 0;   // 0 Square, 1 Sine
     int subOctave = 1; // octaves below oscillator 1: 1 or 2

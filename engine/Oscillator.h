@@ -64,9 +64,7 @@ struct Oscillator
         float out = 0.0f;
         switch (shape)
         {
-            case saw:
-                out = 2.0f * t - 1.0f - polyBlep(t, dt);
-                break;
+            case saw: out = 2.0f * t - 1.0f - polyBlep(t, dt); break;
             case pulse:
                 out = (t < dutyCycle ? 1.0f : -1.0f) + polyBlep(t, dt) - polyBlep(std::fmod(t - dutyCycle + 1.0f, 1.0f), dt);
                 break;
@@ -77,11 +75,8 @@ struct Oscillator
                 out = triangleState;
                 break;
             }
-            case sine:
-                out = std::sin(6.2831855f * t);
-                break;
-            default:
-                break;
+            case sine: out = std::sin(6.2831855f * t); break;
+            default: break;
         }
         phase += increment;
         if (phase >= 1.0)

@@ -17,7 +17,7 @@ void SynthEngine::prepare(double newSampleRate)
         slotLanes.resetOscillators(v);
         slotLanes.resetFilters(v);
     }
-    frame = SampleFrame {};
+    frame = SampleFrame{};
     pitchLfo.prepare(sampleRate);
     filterLfo.prepare(sampleRate);
 }
@@ -193,7 +193,7 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
                 continue;
             }
             VoiceFrame voiceFrame;
-            float voiceNoise[lanes::rows] {};
+            float voiceNoise[lanes::rows]{};
             live[v] = voices[v].beginSample(params, p, q, voiceFrame, voiceNoise) ? 1 : 0;
             frequency[v] = voiceFrame.frequency;
             pitchOctaves[v] = voiceFrame.pitchOctaves;
@@ -210,7 +210,7 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         for (int v = 0; v < numVoices; ++v)
             lastLive = live[v] != 0 ? v : lastLive;
         in.lanesUsed = lastLive < 8 ? 8 : lanes::voices;
-        alignas(64) float sumLeft[lanes::voices] {}, sumRight[lanes::voices] {};
+        alignas(64) float sumLeft[lanes::voices]{}, sumRight[lanes::voices]{};
         lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
         for (int v = 0; v < numVoices; ++v)
             if (live[v] != 0)

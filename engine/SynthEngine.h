@@ -57,18 +57,18 @@ private:
     // Values that change only with the block's settings, kept with their inputs.
     int panUnison = 0;
     float panSpread = -1.0f;
-    float positions[lanes::rows] {};
-    float panLeft[lanes::rows] {};
-    float panRight[lanes::rows] {};
+    float positions[lanes::rows]{};
+    float panLeft[lanes::rows]{};
+    float panRight[lanes::rows]{};
     float ratioCents = 0.0f, ratioSemis = 0.0f, ratio2 = 1.0f;
 
     /** Every voice's values for the sample being rendered, one per lane. */
     struct alignas(64) SampleFrame
     {
-        int32_t live[lanes::voices] {};
-        float frequency[lanes::voices] {}, pitchOctaves[lanes::voices] {}, cutoffHz[lanes::voices] {};
-        float cutoffOctaves[lanes::voices] {}, gain[lanes::voices] {}, panMod[lanes::voices] {}, cutoff[lanes::voices] {};
-        float noise[lanes::rows][lanes::voices] {};
+        int32_t live[lanes::voices]{};
+        float frequency[lanes::voices]{}, pitchOctaves[lanes::voices]{}, cutoffHz[lanes::voices]{};
+        float cutoffOctaves[lanes::voices]{}, gain[lanes::voices]{}, panMod[lanes::voices]{}, cutoff[lanes::voices]{};
+        float noise[lanes::rows][lanes::voices]{};
     };
     SampleFrame frame;
 };

@@ -9,11 +9,7 @@ namespace corvane
 
 namespace
 {
-template <typename T>
-T clampTo(T value, T low, T high) noexcept
-{
-    return value < low ? low : (value > high ? high : value);
-}
+template <typename T> T clampTo(T value, T low, T high) noexcept { return value < low ? low : (value > high ? high : value); }
 
 /** Exact float comparison, where a cache needs it. */
 bool exactlyEqual(float a, float b) noexcept { return std::equal_to<float>()(a, b); }
@@ -36,10 +32,7 @@ void SynthVoice::slotPan(int i, int n, float spread, float& left, float& right) 
     right = std::sqrt((1.0f + x) * 0.5f);
 }
 
-float SynthVoice::noteFrequency(int n) noexcept
-{
-    return 440.0f * std::exp2(static_cast<float>(n - 69) / 12.0f);
-}
+float SynthVoice::noteFrequency(int n) noexcept { return 440.0f * std::exp2(static_cast<float>(n - 69) / 12.0f); }
 
 void SynthVoice::prepare(double newSampleRate)
 {

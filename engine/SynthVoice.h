@@ -17,7 +17,7 @@ struct VoiceFrame
     float pitchOctaves = 0.0f; // cents / 1200: drift, vibrato and pitch modulation
     float cutoffHz = 0.0f;     // cutoff x key tracking
     float cutoffOctaves = 0.0f;
-    float gain = 0.0f;         // envelope x velocity x level modulation / sqrt(slots)
+    float gain = 0.0f; // envelope x velocity x level modulation / sqrt(slots)
     float panMod = 0.0f;
 };
 
@@ -85,8 +85,8 @@ private:
     float frequency = 440.0f;
     float cachedSpread = -1.0f;
     int cachedUnison = 0;
-    float panLeft[maxUnison] {};
-    float panRight[maxUnison] {};
+    float panLeft[maxUnison]{};
+    float panRight[maxUnison]{};
     uint32_t rngState = 0x12345678u;
     bool keyHeld = false;
     float lastCutoff = 0.0f;

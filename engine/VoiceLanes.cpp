@@ -31,13 +31,13 @@ void VoiceLanes::resetFilters(int voice) noexcept
 namespace
 {
 #if defined(__GNUC__)
- #define CORVANE_LANE_INLINE __attribute__((always_inline)) inline
- // Keep lane loops whole so the vectoriser sees them (a 16-lane loop would
- // otherwise be unrolled into scalar code first); the lanes never overlap.
- #define CORVANE_LANES _Pragma("GCC unroll 1") _Pragma("GCC ivdep")
+# define CORVANE_LANE_INLINE __attribute__((always_inline)) inline
+// Keep lane loops whole so the vectoriser sees them (a 16-lane loop would
+// otherwise be unrolled into scalar code first); the lanes never overlap.
+# define CORVANE_LANES _Pragma("GCC unroll 1") _Pragma("GCC ivdep")
 #else
- #define CORVANE_LANE_INLINE inline
- #define CORVANE_LANES
+# define CORVANE_LANE_INLINE inline
+# define CORVANE_LANES
 #endif
 
 /** The two-sample band-limiting correction, without branches. */
@@ -105,8 +105,8 @@ CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float
     advance(phase, increment, lanesUsed);
 }
 
-CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
-                                        float* out, int lanesUsed) noexcept
+CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* increment, float* triangle, float duty,
+                                        const int32_t* live, float* out, int lanesUsed) noexcept
 {
     switch (shape)
     {
@@ -126,7 +126,8 @@ CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* 
 
 /** Increments from frequencies in Hz, held to 0 .. 0.49; 0 for silent voices, so that
     their oscillators stand still (a sounding voice sets its increment anew every sample). */
-CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, double invSampleRate, const double* liveScale, int lanesUsed) noexcept
+CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, double invSampleRate, const double* liveScale,
+                                       int lanesUsed) noexcept
 {
     CORVANE_LANES
     for (int v = 0; v < lanesUsed; ++v)

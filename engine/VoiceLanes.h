@@ -23,13 +23,13 @@ constexpr int rows = 7;
 /** Oscillator, filter and integrator state of every slot of every voice. */
 struct alignas(64) VoiceLanes
 {
-    double phase[3][rows][voices] {};     // oscillator 1, oscillator 2, sub
-    double increment[3][rows][voices] {};
-    float triangle[3][rows][voices] {};
-    float stage[rows][4][voices] {};      // ladder stages
-    float saturated[rows][4][voices] {};  // saturate() of each stage, kept for the next sample
-    float ic1[rows][voices] {};           // state-variable integrators
-    float ic2[rows][voices] {};
+    double phase[3][rows][voices]{}; // oscillator 1, oscillator 2, sub
+    double increment[3][rows][voices]{};
+    float triangle[3][rows][voices]{};
+    float stage[rows][4][voices]{};     // ladder stages
+    float saturated[rows][4][voices]{}; // saturate() of each stage, kept for the next sample
+    float ic1[rows][voices]{};          // state-variable integrators
+    float ic2[rows][voices]{};
 
     /** Zeroes one voice's oscillator phases and triangle states. */
     void resetOscillators(int voice) noexcept;
@@ -61,28 +61,27 @@ inline float exp2Lane(float x) noexcept
     return p * scale;
 }
 
-
 /** What one sample gives the rows: per-voice values (one per lane) and the block's settings. */
 struct RowInputs
 {
-    const int32_t* live;     // 1 for a sounding voice
-    int lanesUsed;           // 8 or 16: the lanes up to the last sounding voice, in whole vectors
-    const float* frequency;  // Hz, each voice's note
+    const int32_t* live;       // 1 for a sounding voice
+    int lanesUsed;             // 8 or 16: the lanes up to the last sounding voice, in whole vectors
+    const float* frequency;    // Hz, each voice's note
     const float* pitchOctaves; // cents / 1200: drift, vibrato and pitch modulation
-    const float* cutoffHz;   // each voice's cutoff before its octave offset (cutoff x key tracking)
+    const float* cutoffHz;     // each voice's cutoff before its octave offset (cutoff x key tracking)
     const float* cutoffOctaves;
-    const float* gain;       // amplitude gain, 0 for silent voices
+    const float* gain; // amplitude gain, 0 for silent voices
     const float* panMod;
     const float (*noise)[voices]; // per row and voice, 0 without noise
-    const float* positions; // unison coefficient per row, -1..1
-    const float* panLeft;   // cached gains per row (no pan modulation)
+    const float* positions;       // unison coefficient per row, -1..1
+    const float* panLeft;         // cached gains per row (no pan modulation)
     const float* panRight;
     float spread;
-    float detune;           // cents
-    float ratio2;           // interval of oscillator 2
-    float subDivisor;       // 2 or 4
+    float detune;     // cents
+    float ratio2;     // interval of oscillator 2
+    float subDivisor; // 2 or 4
     double invSampleRate;
-    float cutoffLimit;      // 0.42 x sample rate
+    float cutoffLimit; // 0.42 x sample rate
     float sampleRate;
     int wave1, wave2, subShape;
     float duty;

@@ -25,8 +25,9 @@ enum ArpMode
 
 double CorvaneAudioProcessor::arpStepSamples() const noexcept
 {
-    const double stepSeconds = (60.0 / static_cast<double>(currentBpm))
-                               * static_cast<double>(syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(arpRateIndex)))]);
+    const double stepSeconds =
+        (60.0 / static_cast<double>(currentBpm)) *
+        static_cast<double>(syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(arpRateIndex)))]);
     return stepSeconds * currentSampleRate;
 }
 

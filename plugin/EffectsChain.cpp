@@ -19,7 +19,8 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
 {
     // The phaser and the oversampler hold buffers for the block size given to
     // prepareToPlay; a host that sends a longer block is served in pieces.
-    const auto inPieces = [&](auto&& process) {
+    const auto inPieces = [&](auto&& process)
+    {
         for (int start = 0; start < numSamples; start += maxBlockSize)
         {
             const int length = std::min(maxBlockSize, numSamples - start);
@@ -30,9 +31,7 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
     };
 
     phaser.setMix(rawValue(phaserMixIndex));
-    inPieces([this](juce::dsp::AudioBlock<float>& block) {
-        phaser.process(juce::dsp::ProcessContextReplacing<float>(block));
-    });
+    inPieces([this](juce::dsp::AudioBlock<float>& block) { phaser.process(juce::dsp::ProcessContextReplacing<float>(block)); });
 
     juce::Reverb::Parameters settings;
     settings.roomSize = clamp01(rawValue(reverbSizeIndex) + 0.2f * rawValue(spaceIndex));
@@ -44,7 +43,8 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
     reverb.setParameters(settings);
     reverb.setPreDelayMs(rawValue(reverbPreDelayIndex));
 
-    const float delaySeconds = 60.0f / currentBpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(delayDivisionIndex)))];
+    const float delaySeconds =
+        60.0f / currentBpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(delayDivisionIndex)))];
 
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
@@ -61,14 +61,16 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
         right[n] = (1.0f - q) * dryR + q * right[n];
     }
 
-    inPieces([this](juce::dsp::AudioBlock<float>& block) {
-        auto up = oversampling.processSamplesUp(block);
-        for (size_t c = 0; c < up.getNumChannels(); ++c)
+    inPieces(
+        [this](juce::dsp::AudioBlock<float>& block)
         {
-            float* x = up.getChannelPointer(c);
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                x[i] = std::tanh(x[i]);
-        }
-        oversampling.processSamplesDown(block);
-    });
+            auto up = oversampling.processSamplesUp(block);
+            for (size_t c = 0; c < up.getNumChannels(); ++c)
+            {
+                float* x = up.getChannelPointer(c);
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    x[i] = std::tanh(x[i]);
+            }
+            oversampling.processSamplesDown(block);
+        });
 }

@@ -28,7 +28,8 @@ juce::StringArray presetLabels(const juce::String& bankText)
     return labels;
 }
 
-bool findPresetValues(const juce::String& bankText, const juce::String& label, std::vector<std::pair<juce::String, float>>& values)
+bool findPresetValues(const juce::String& bankText, const juce::String& label,
+                      std::vector<std::pair<juce::String, float>>& values)
 {
     values.clear();
     const auto bank = juce::JSON::parse(bankText);

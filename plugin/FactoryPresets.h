@@ -18,6 +18,7 @@ juce::StringArray presetLabels(const juce::String& bankText);
 /** The values of the first preset whose label equals `label` exactly, as
     (parameter ID, value in its own units) in stored order. False when no
     preset has that label (or the text is not a JSON array). */
-bool findPresetValues(const juce::String& bankText, const juce::String& label, std::vector<std::pair<juce::String, float>>& values);
+bool findPresetValues(const juce::String& bankText, const juce::String& label,
+                      std::vector<std::pair<juce::String, float>>& values);
 
 } // namespace corvane

@@ -5,7 +5,7 @@ namespace corvane
 
 // Columns: ID, display name, kind, minimum, maximum, interval, skew centre, default, choice texts.
 // A skew centre at or beyond an end of the range leaves the range linear.
-const std::array<ParamSpec, numParameters> parameterSpecs { {
+const std::array<ParamSpec, numParameters> parameterSpecs{ {
     { "osc1Wave", "Osc 1 Wave", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Saw", "Pulse", "Triangle", "Sine" } },
     { "osc2Wave", "Osc 2 Wave", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Saw", "Pulse", "Triangle", "Sine" } },
     { "osc1Level", "Osc 1 Level", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.7f, {} },
@@ -42,30 +42,78 @@ const std::array<ParamSpec, numParameters> parameterSpecs { {
     { "lfo2Rate", "Filter LFO Rate", ParamKind::Float, 0.02f, 20.0f, 0.0f, 2.0f, 0.3f, {} },
     { "lfo2Depth", "Filter LFO Depth", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
     { "lfo2Sync", "Filter LFO Sync", ParamKind::Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} },
-    { "mod1Source", "Mod 1 Source", ParamKind::Choice, 0.0f, 4.0f, 1.0f, 1.0f, 0.0f, { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
+    { "mod1Source",
+      "Mod 1 Source",
+      ParamKind::Choice,
+      0.0f,
+      4.0f,
+      1.0f,
+      1.0f,
+      0.0f,
+      { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
     { "mod1Dest", "Mod 1 Destination", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Pitch", "Cutoff", "Level", "Pan" } },
     { "mod1Amount", "Mod 1 Amount", ParamKind::Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
-    { "mod2Source", "Mod 2 Source", ParamKind::Choice, 0.0f, 4.0f, 1.0f, 1.0f, 0.0f, { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
+    { "mod2Source",
+      "Mod 2 Source",
+      ParamKind::Choice,
+      0.0f,
+      4.0f,
+      1.0f,
+      1.0f,
+      0.0f,
+      { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
     { "mod2Dest", "Mod 2 Destination", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Pitch", "Cutoff", "Level", "Pan" } },
     { "mod2Amount", "Mod 2 Amount", ParamKind::Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
-    { "mod3Source", "Mod 3 Source", ParamKind::Choice, 0.0f, 4.0f, 1.0f, 1.0f, 0.0f, { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
+    { "mod3Source",
+      "Mod 3 Source",
+      ParamKind::Choice,
+      0.0f,
+      4.0f,
+      1.0f,
+      1.0f,
+      0.0f,
+      { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
     { "mod3Dest", "Mod 3 Destination", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Pitch", "Cutoff", "Level", "Pan" } },
     { "mod3Amount", "Mod 3 Amount", ParamKind::Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
-    { "mod4Source", "Mod 4 Source", ParamKind::Choice, 0.0f, 4.0f, 1.0f, 1.0f, 0.0f, { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
+    { "mod4Source",
+      "Mod 4 Source",
+      ParamKind::Choice,
+      0.0f,
+      4.0f,
+      1.0f,
+      1.0f,
+      0.0f,
+      { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" } },
     { "mod4Dest", "Mod 4 Destination", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Pitch", "Cutoff", "Level", "Pan" } },
     { "mod4Amount", "Mod 4 Amount", ParamKind::Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
     { "voiceMode", "Voice Mode", ParamKind::Choice, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, { "Poly", "Mono", "Legato", "Unison" } },
     { "polyphony", "Polyphony", ParamKind::Float, 1.0f, 16.0f, 1.0f, 1.0f, 16.0f, {} },
     { "arpOn", "Arpeggiator", ParamKind::Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} },
     { "arpMode", "Arp Mode", ParamKind::Choice, 0.0f, 4.0f, 1.0f, 1.0f, 0.0f, { "Up", "Down", "UpDown", "Random", "Chord" } },
-    { "arpRate", "Arp Rate", ParamKind::Choice, 0.0f, 6.0f, 1.0f, 1.0f, 4.0f, { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" } },
+    { "arpRate",
+      "Arp Rate",
+      ParamKind::Choice,
+      0.0f,
+      6.0f,
+      1.0f,
+      1.0f,
+      4.0f,
+      { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" } },
     { "arpLatch", "Arp Latch", ParamKind::Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} },
     { "gateOn", "Trance Gate", ParamKind::Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} },
     { "chorusMix", "Chorus Mix", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
     { "phaserMix", "Phaser Mix", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
     { "delayMix", "Delay Mix", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
     { "delayFeedback", "Delay Feedback", ParamKind::Float, 0.0f, 0.92f, 0.0f, 1.0f, 0.35f, {} },
-    { "delayDivision", "Delay Division", ParamKind::Choice, 0.0f, 6.0f, 1.0f, 1.0f, 3.0f, { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" } },
+    { "delayDivision",
+      "Delay Division",
+      ParamKind::Choice,
+      0.0f,
+      6.0f,
+      1.0f,
+      1.0f,
+      3.0f,
+      { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" } },
     { "delayLow", "Delay High Pass", ParamKind::Float, 20.0f, 2000.0f, 0.0f, 300.0f, 100.0f, {} },
     { "delayHigh", "Delay Low Pass", ParamKind::Float, 1000.0f, 20000.0f, 0.0f, 4000.0f, 8000.0f, {} },
     { "reverbMix", "Reverb Mix", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, {} },
@@ -99,8 +147,9 @@ const std::array<ParamSpec, numParameters> parameterSpecs { {
     { "step15", "Step 16 Gate", ParamKind::Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.75f, {} },
 } };
 
-const std::array<const char*, numParameters> parameterIds = [] {
-    std::array<const char*, numParameters> ids {};
+const std::array<const char*, numParameters> parameterIds = []
+{
+    std::array<const char*, numParameters> ids{};
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i] = parameterSpecs[i].id;
     return ids;
@@ -138,7 +187,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& spec : parameterSpecs)
     {
-        const juce::ParameterID id { spec.id, 1 };
+        const juce::ParameterID id{ spec.id, 1 };
         switch (spec.kind)
         {
             case ParamKind::Float:
@@ -149,7 +198,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 juce::StringArray items;
                 for (int i = 0; i < choiceCount(spec); ++i)
                     items.add(spec.choices[static_cast<size_t>(i)]);
-                layout.add(std::make_unique<juce::AudioParameterChoice>(id, spec.name, items, static_cast<int>(spec.defaultValue)));
+                layout.add(
+                    std::make_unique<juce::AudioParameterChoice>(id, spec.name, items, static_cast<int>(spec.defaultValue)));
                 break;
             }
             case ParamKind::Bool:

@@ -25,8 +25,8 @@ struct ParamSpec
     ParamKind kind;
     float minValue;
     float maxValue;
-    float interval;   // 0 continuous, 1 whole numbers (floats and choices)
-    float centre;     // skew centre of a float; only used when strictly inside the range
+    float interval;     // 0 continuous, 1 whole numbers (floats and choices)
+    float centre;       // skew centre of a float; only used when strictly inside the range
     float defaultValue; // own units; choice index; 0 or 1 for switches
     std::array<const char*, 7> choices;
 };
@@ -54,7 +54,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 /** The item lengths, in beats (a beat is a quarter note), behind the choices
     "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T". */
-constexpr std::array<float, 7> syncDivisionBeats { 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
+constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
 
 /** Division index from a raw choice value: truncated and limited to 0..6. */
 inline int syncDivisionIndex(float rawValue) noexcept

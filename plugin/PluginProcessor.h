@@ -4,10 +4,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "Parameters.h"
-#include "engine/EngineParams.h"
 #include "effects/PingPongDelay.h"
 #include "effects/PreDelayReverb.h"
 #include "effects/StereoChorus.h"
+#include "engine/EngineParams.h"
 #include "engine/SynthEngine.h"
 
 #include <array>
@@ -73,14 +73,17 @@ public:
     void processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** Current raw value (own units) of the parameter at index 0..90. */
-    float rawValue(int index) const noexcept { return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed); }
+    float rawValue(int index) const noexcept
+    {
+        return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+    }
 
     juce::AudioProcessorValueTreeState apvts;
-    std::array<std::atomic<float>*, corvane::numParameters> rawParameters {};
+    std::array<std::atomic<float>*, corvane::numParameters> rawParameters{};
 
     // Oscilloscope ring, written only by the audio thread, read by the editor.
-    std::array<std::atomic<float>, scopeSize> scopeBuffer {};
-    std::atomic<uint32_t> scopeWritePosition { 0 };
+    std::array<std::atomic<float>, scopeSize> scopeBuffer{};
+    std::atomic<uint32_t> scopeWritePosition{ 0 };
 
     // Read-only views for tests and the editor.
     float getCurrentBpm() const noexcept { return currentBpm; }
@@ -125,12 +128,12 @@ private:
     corvane::PingPongDelay delay;
     corvane::PreDelayReverb reverb;
     juce::dsp::Phaser<float> phaser;
-    juce::dsp::Oversampling<float> oversampling { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
+    juce::dsp::Oversampling<float> oversampling{ 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
     juce::SmoothedValue<float> outputGainSmoother;
 
-    std::array<bool, 128> heldNotes {};
-    std::array<float, 128> noteVelocities {};
+    std::array<bool, 128> heldNotes{};
+    std::array<float, 128> noteVelocities{};
     uint32_t arpRandomState = 0x87654321u;
     uint32_t vintageNoiseState = 0x54C317A1u;
     float vintageHoldLeft = 0.0f;
@@ -146,7 +149,7 @@ private:
 
     // Notes the arpeggiator started and has not released yet, so that none is
     // left sounding when keys, the mode or the switch change between release points.
-    std::array<bool, 128> arpSounding {};
+    std::array<bool, 128> arpSounding{};
     int arpSoundingCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessor)

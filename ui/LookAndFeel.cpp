@@ -44,7 +44,8 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     const float s = std::sin(k.angle);
     const float c = std::cos(k.angle);
     g.setColour(traceColour);
-    g.drawLine(k.centreX + s * rb * 0.45f, k.centreY - c * rb * 0.45f, k.centreX + s * rb * 0.8f, k.centreY - c * rb * 0.8f, 2.5f);
+    g.drawLine(k.centreX + s * rb * 0.45f, k.centreY - c * rb * 0.45f, k.centreX + s * rb * 0.8f, k.centreY - c * rb * 0.8f,
+               2.5f);
 }
 
 } // namespace corvane::ui

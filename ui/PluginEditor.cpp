@@ -9,10 +9,10 @@ using namespace corvane;
 using namespace corvane::ui;
 
 #ifndef JucePlugin_ManufacturerWebsite
- #define JucePlugin_ManufacturerWebsite ""
+# define JucePlugin_ManufacturerWebsite ""
 #endif
 #ifndef JucePlugin_ManufacturerEmail
- #define JucePlugin_ManufacturerEmail ""
+# define JucePlugin_ManufacturerEmail ""
 #endif
 
 namespace
@@ -20,17 +20,62 @@ namespace
 // Parameter indices in the parameter table.
 enum
 {
-    osc1Wave = 0, osc2Wave = 1, osc1Level = 2, osc2Level = 3, subWave = 4, subLevel = 6, noiseType = 7, noiseLevel = 8,
-    unison = 12, detune = 13, filterType = 15, svMode = 16, cutoff = 17, resonance = 18, drive = 19,
-    filterEnvAmount = 21, ampA = 22, ampD = 23, ampS = 24, ampR = 25, lfo1Depth = 31, lfo1Sync = 32, lfo2Depth = 34,
-    lfo2Sync = 35, mod1Source = 36, voiceMode = 48, arpOn = 50, arpMode = 51, arpRate = 52, arpLatch = 53, gateOn = 54,
-    chorusMix = 55, phaserMix = 56, delayMix = 57, delayFeedback = 58, delayDivision = 59, reverbMix = 62,
-    reverbPreDelay = 65, outputGain = 67, warmth = 68, drift = 69, space = 70, grit = 71, width = 72, vintage = 73,
-    bypass = 74, step0 = 75
+    osc1Wave = 0,
+    osc2Wave = 1,
+    osc1Level = 2,
+    osc2Level = 3,
+    subWave = 4,
+    subLevel = 6,
+    noiseType = 7,
+    noiseLevel = 8,
+    unison = 12,
+    detune = 13,
+    filterType = 15,
+    svMode = 16,
+    cutoff = 17,
+    resonance = 18,
+    drive = 19,
+    filterEnvAmount = 21,
+    ampA = 22,
+    ampD = 23,
+    ampS = 24,
+    ampR = 25,
+    lfo1Depth = 31,
+    lfo1Sync = 32,
+    lfo2Depth = 34,
+    lfo2Sync = 35,
+    mod1Source = 36,
+    voiceMode = 48,
+    arpOn = 50,
+    arpMode = 51,
+    arpRate = 52,
+    arpLatch = 53,
+    gateOn = 54,
+    chorusMix = 55,
+    phaserMix = 56,
+    delayMix = 57,
+    delayFeedback = 58,
+    delayDivision = 59,
+    reverbMix = 62,
+    reverbPreDelay = 65,
+    outputGain = 67,
+    warmth = 68,
+    drift = 69,
+    space = 70,
+    grit = 71,
+    width = 72,
+    vintage = 73,
+    bypass = 74,
+    step0 = 75
 };
 enum
 {
-    oscPanel = 0, filterPanel, modPanel, arpPanel, fxPanel, macroPanel
+    oscPanel = 0,
+    filterPanel,
+    modPanel,
+    arpPanel,
+    fxPanel,
+    macroPanel
 };
 } // namespace
 
@@ -74,30 +119,33 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     for (auto& preview : shapePreviews)
         addAndMakeVisible(*preview);
 
-    const std::pair<int, const char*> oscKnobs[] = { { osc1Level, "OSC 1" }, { osc2Level, "OSC 2" }, { subLevel, "SUB" },
-                                                     { noiseLevel, "NOISE" }, { unison, "UNISON" }, { detune, "DETUNE" } };
+    const std::pair<int, const char*> oscKnobs[] = { { osc1Level, "OSC 1" },  { osc2Level, "OSC 2" }, { subLevel, "SUB" },
+                                                     { noiseLevel, "NOISE" }, { unison, "UNISON" },   { detune, "DETUNE" } };
     for (const auto& [index, caption] : oscKnobs)
         addKnob(index, caption, oscPanel);
     addKnob(cutoff, "CUTOFF", filterPanel);
     addKnob(resonance, "RESONANCE", filterPanel);
     addKnob(drive, "DRIVE", filterPanel);
     addKnob(filterEnvAmount, "ENV AMT", filterPanel);
-    const std::pair<int, const char*> modKnobs[] = { { ampA, "ATTACK" }, { ampD, "DECAY" }, { ampS, "SUSTAIN" },
-                                                     { ampR, "RELEASE" }, { lfo1Depth, "PITCH LFO" }, { lfo2Depth, "FILTER LFO" } };
+    const std::pair<int, const char*> modKnobs[] = {
+        { ampA, "ATTACK" },  { ampD, "DECAY" },          { ampS, "SUSTAIN" },
+        { ampR, "RELEASE" }, { lfo1Depth, "PITCH LFO" }, { lfo2Depth, "FILTER LFO" }
+    };
     for (const auto& [index, caption] : modKnobs)
         addKnob(index, caption, modPanel);
     addKnob(arpRate, "ARP RATE", arpPanel);
-    const std::pair<int, const char*> fxKnobs[] = { { delayFeedback, "FEEDBACK" }, { chorusMix, "CHORUS" }, { phaserMix, "PHASER" },
-                                                    { delayMix, "DELAY" }, { reverbMix, "REVERB" }, { reverbPreDelay, "PRE-DELAY" } };
+    const std::pair<int, const char*> fxKnobs[] = { { delayFeedback, "FEEDBACK" }, { chorusMix, "CHORUS" },
+                                                    { phaserMix, "PHASER" },       { delayMix, "DELAY" },
+                                                    { reverbMix, "REVERB" },       { reverbPreDelay, "PRE-DELAY" } };
     for (const auto& [index, caption] : fxKnobs)
         addKnob(index, caption, fxPanel);
     const std::pair<int, const char*> macroKnobs[] = { { warmth, "WARMTH" }, { drift, "DRIFT" }, { space, "SPACE" },
-                                                       { grit, "GRIT" }, { width, "WIDTH" }, { outputGain, "OUTPUT" } };
+                                                       { grit, "GRIT" },     { width, "WIDTH" }, { outputGain, "OUTPUT" } };
     for (const auto& [index, caption] : macroKnobs)
         addKnob(index, caption, macroPanel);
 
-    const juce::StringArray waves { "Saw", "Pulse", "Triangle", "Sine" };
-    const juce::StringArray divisions { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" };
+    const juce::StringArray waves{ "Saw", "Pulse", "Triangle", "Sine" };
+    const juce::StringArray divisions{ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" };
     addCombo(osc1Wave, "OSC 1 WAVE", oscPanel, waves);
     addCombo(osc2Wave, "OSC 2 WAVE", oscPanel, waves);
     addCombo(subWave, "SUB WAVE", oscPanel, { "Square", "Sine" });
@@ -144,16 +192,15 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     for (int i = 0; i < labels.size(); ++i)
         presetBox.addItem(labels[i], i + 1);
 
-    presetBox.onChange = [this] {
+    presetBox.onChange = [this]
+    {
         if (presetBox.getSelectedId() > 0)
             audioProcessor.applyFactoryPreset(presetBox.getText());
     };
-    prevPresetButton.onClick = [this] {
-        presetBox.setSelectedId(std::max(1, presetBox.getSelectedId() - 1), juce::sendNotificationAsync);
-    };
-    nextPresetButton.onClick = [this] {
-        presetBox.setSelectedId(std::min(presetBox.getNumItems(), presetBox.getSelectedId() + 1), juce::sendNotificationAsync);
-    };
+    prevPresetButton.onClick = [this]
+    { presetBox.setSelectedId(std::max(1, presetBox.getSelectedId() - 1), juce::sendNotificationAsync); };
+    nextPresetButton.onClick = [this]
+    { presetBox.setSelectedId(std::min(presetBox.getNumItems(), presetBox.getSelectedId() + 1), juce::sendNotificationAsync); };
 
     setSize(1400, 1000);
 }
@@ -173,7 +220,8 @@ void CorvaneAudioProcessorEditor::addKnob(int parameterIndex, const juce::String
     knobs.push_back(std::move(entry));
 }
 
-void CorvaneAudioProcessorEditor::addCombo(int parameterIndex, const juce::String& caption, int panel, const juce::StringArray& items)
+void CorvaneAudioProcessorEditor::addCombo(int parameterIndex, const juce::String& caption, int panel,
+                                           const juce::StringArray& items)
 {
     ComboEntry entry;
     entry.box = std::make_unique<juce::ComboBox>();
@@ -315,7 +363,8 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
     {
         if (entry.panel != panel)
             continue;
-        entry.knob->setBounds(area.getX() + (j % columns) * cellWidth, area.getY() + (j / columns) * cellHeight, cellWidth, cellHeight);
+        entry.knob->setBounds(area.getX() + (j % columns) * cellWidth, area.getY() + (j / columns) * cellHeight, cellWidth,
+                              cellHeight);
         ++j;
     }
 }
@@ -347,6 +396,7 @@ void CorvaneAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
         if (stepSliders[k] == nullptr)
             continue;
         const auto& s = *stepSliders[k];
-        g.drawText(juce::String(k + 1), juce::Rectangle<int>(s.getX(), s.getBottom(), s.getWidth(), 15), juce::Justification::centred, true);
+        g.drawText(juce::String(k + 1), juce::Rectangle<int>(s.getX(), s.getBottom(), s.getWidth(), 15),
+                   juce::Justification::centred, true);
     }
 }

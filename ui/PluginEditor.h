@@ -75,12 +75,12 @@ private:
     CorvaneAudioProcessor& audioProcessor;
     juce::Label titleLabel;
     juce::ComboBox presetBox;
-    juce::TextButton prevPresetButton { "<" };
-    juce::TextButton nextPresetButton { ">" };
+    juce::TextButton prevPresetButton{ "<" };
+    juce::TextButton nextPresetButton{ ">" };
     corvane::ui::Oscilloscope scope;
     std::array<std::unique_ptr<corvane::ui::WavePreview>, 4> shapePreviews;
-    corvane::ui::Panel panels[6] { corvane::ui::Panel("OSC"),        corvane::ui::Panel("FILTER"), corvane::ui::Panel("MOD"),
-                                   corvane::ui::Panel("ARP / GATE"), corvane::ui::Panel("FX"),     corvane::ui::Panel("MACROS") };
+    corvane::ui::Panel panels[6]{ corvane::ui::Panel("OSC"),        corvane::ui::Panel("FILTER"), corvane::ui::Panel("MOD"),
+                                  corvane::ui::Panel("ARP / GATE"), corvane::ui::Panel("FX"),     corvane::ui::Panel("MACROS") };
     std::vector<KnobEntry> knobs;
     std::vector<ComboEntry> combos;
     std::vector<ToggleEntry> toggles;

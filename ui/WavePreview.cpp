@@ -40,7 +40,7 @@ std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
     const int shape = sub ? (w == 0 ? 1 : 3) : w;
     const float threshold = sub ? 0.5f : pulseWidth;
 
-    std::array<float, numPoints> values {};
+    std::array<float, numPoints> values{};
     for (int i = 0; i < numPoints; ++i)
     {
         const auto t = static_cast<float>(i);

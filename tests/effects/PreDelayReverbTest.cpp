@@ -58,7 +58,7 @@ TEST(PreDelayReverb, FirstTapIsTwoMsPlusThePreDelayThenWobbles)
         stage.setPreDelayMs(preDelayMs);
         EXPECT_EQ(stage.tapSamples(), static_cast<uint64_t>((preDelayMs + 2.0f) * 48.0f)) << preDelayMs;
         // A quarter of the 0.17 Hz cycle later the tap is 1.5 ms longer, three quarters later 1.5 ms shorter.
-        uint64_t longest = 0, shortest = ~uint64_t { 0 };
+        uint64_t longest = 0, shortest = ~uint64_t{ 0 };
         for (int i = 0; i < static_cast<int>(rate / 0.17); ++i)
         {
             longest = std::max(longest, stage.tapSamples());

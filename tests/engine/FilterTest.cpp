@@ -28,7 +28,7 @@ double gainAt(const std::function<float(float)>& filter, double hz, float amplit
 
 TEST(Svf12, BandPassGainAtCutoffIsOneOverDamping)
 {
-    for (const auto& [resonance, expected] : { std::pair { 0.0f, 0.5 }, std::pair { 1.0f, 20.0 }, std::pair { 0.5f, 1.0 / 1.025 } })
+    for (const auto& [resonance, expected] : { std::pair{ 0.0f, 0.5 }, std::pair{ 1.0f, 20.0 }, std::pair{ 0.5f, 1.0 / 1.025 } })
     {
         Svf12 svf;
         svf.prepare(rate);
@@ -48,13 +48,15 @@ TEST(Svf12, ModesShapeTheSpectrum)
     Svf12 lowPassAbove;
     lowPassAbove.prepare(rate);
     // 12 dB per octave: about -40 dB a decade above the cutoff.
-    const double db = 20.0 * std::log10(gainAt([&](float x) { return lowPassAbove.process(x, 500.0f, 0.0f, Svf12::lowPass); }, 5000.0));
+    const double db =
+        20.0 * std::log10(gainAt([&](float x) { return lowPassAbove.process(x, 500.0f, 0.0f, Svf12::lowPass); }, 5000.0));
     EXPECT_NEAR(db, -40.0, 3.0);
 }
 
 TEST(Ladder24, FallsAboutTwentyFourDbPerOctaveAboveCutoff)
 {
-    const auto gainDb = [](double hz) {
+    const auto gainDb = [](double hz)
+    {
         Ladder24 ladder;
         ladder.prepare(rate);
         return 20.0 * std::log10(gainAt([&](float x) { return ladder.process(x, 500.0f, 0.0f); }, hz, 0.01f));
@@ -88,7 +90,9 @@ TEST(Ladder24, ResonancePeaksAtCutoffAndStaysBounded)
 
 TEST(Saturate, Curve)
 {
-    const std::pair<float, float> cases[] = { { 0.0f, 0.0f }, { 3.0f, 1.0f }, { 10.0f, 1.0f }, { -10.0f, -1.0f }, { -3.0f, -1.0f } };
+    const std::pair<float, float> cases[] = {
+        { 0.0f, 0.0f }, { 3.0f, 1.0f }, { 10.0f, 1.0f }, { -10.0f, -1.0f }, { -3.0f, -1.0f }
+    };
     for (const auto& [in, out] : cases)
         EXPECT_FLOAT_EQ(saturate(in), out) << in;
     for (float x : { 0.1f, 0.3f, 0.8f })

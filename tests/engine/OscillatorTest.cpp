@@ -95,7 +95,7 @@ TEST(Oscillator, PolyBlepSawAliasesLessThanANaiveSaw)
 TEST(Oscillator, PolyBlepCorrection)
 {
     EXPECT_EQ(polyBlep(0.5f, 0.0f), 0.0f);
-    EXPECT_FLOAT_EQ(polyBlep(0.0f, 0.1f), -1.0f);  // just after the step
+    EXPECT_FLOAT_EQ(polyBlep(0.0f, 0.1f), -1.0f); // just after the step
     EXPECT_NEAR(polyBlep(0.05f, 0.1f), -0.25f, 1e-6f);
     EXPECT_NEAR(polyBlep(0.95f, 0.1f), 0.25f, 1e-6f); // just before the step
     EXPECT_EQ(polyBlep(0.5f, 0.1f), 0.0f);

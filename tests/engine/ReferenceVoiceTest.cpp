@@ -44,8 +44,10 @@ public:
         rng ^= rng >> 17;
         rng ^= rng << 5;
         drift = (static_cast<float>(rng) * 4.656612873077393e-10f - 1.0f) * 2.0f;
-        amp.setParameters({ std::max(p.ampA, 0.001f), std::max(p.ampD, 0.001f), std::clamp(p.ampS, 0.0f, 1.0f), std::max(p.ampR, 0.001f) });
-        filter.setParameters({ std::max(p.filterA, 0.001f), std::max(p.filterD, 0.001f), std::clamp(p.filterS, 0.0f, 1.0f), std::max(p.filterR, 0.001f) });
+        amp.setParameters(
+            { std::max(p.ampA, 0.001f), std::max(p.ampD, 0.001f), std::clamp(p.ampS, 0.0f, 1.0f), std::max(p.ampR, 0.001f) });
+        filter.setParameters({ std::max(p.filterA, 0.001f), std::max(p.filterD, 0.001f), std::clamp(p.filterS, 0.0f, 1.0f),
+                               std::max(p.filterR, 0.001f) });
         amp.reset();
         filter.reset();
         amp.noteOn();
@@ -82,14 +84,19 @@ public:
         for (int j = 0; j < 4; ++j)
         {
             const float sources[] = { 0.0f, velocity, e, p, q };
-            const float x = (prm.modSource[j] >= 0 && prm.modSource[j] <= 4 ? sources[prm.modSource[j]] : 0.0f) * prm.modAmount[j];
-            if (prm.modDest[j] == 0) pitchMod += x * 1200.0f;
-            if (prm.modDest[j] == 1) cutoffMod += x * 4.0f;
-            if (prm.modDest[j] == 2) levelMod += x;
-            if (prm.modDest[j] == 3) panMod += x;
+            const float x =
+                (prm.modSource[j] >= 0 && prm.modSource[j] <= 4 ? sources[prm.modSource[j]] : 0.0f) * prm.modAmount[j];
+            if (prm.modDest[j] == 0)
+                pitchMod += x * 1200.0f;
+            if (prm.modDest[j] == 1)
+                cutoffMod += x * 4.0f;
+            if (prm.modDest[j] == 2)
+                levelMod += x;
+            if (prm.modDest[j] == 3)
+                panMod += x;
         }
-        float fc = prm.cutoff * std::exp2(static_cast<float>(note - 60) * prm.keytrack / 12.0f)
-                   * std::exp2(2.0f * prm.lfo2Depth * q + 4.0f * prm.filterEnvAmount * e + cutoffMod);
+        float fc = prm.cutoff * std::exp2(static_cast<float>(note - 60) * prm.keytrack / 12.0f) *
+                   std::exp2(2.0f * prm.lfo2Depth * q + 4.0f * prm.filterEnvAmount * e + cutoffMod);
         fc = fc < 20.0f ? 20.0f : std::min(fc, static_cast<float>(0.42 * rate));
         const float gain = a * velocity * std::clamp(1.0f + levelMod, 0.0f, 2.0f) / std::sqrt(static_cast<float>(n));
         const float s = std::clamp((0.5f * prm.width + 0.5f) * prm.spread, 0.0f, 1.0f);
@@ -116,7 +123,8 @@ public:
             const float s3 = sub[i].nextSample(prm.subWave == 0 ? 1 : 3);
             const float mix = s2 * prm.osc2Level + s1 * prm.osc1Level + s3 * prm.subLevel + noise * prm.noiseLevel;
             const float x = saturate((1.0f + 3.0f * std::clamp(prm.drive + 0.5f * prm.grit, 0.0f, 1.0f)) * mix);
-            float y = prm.filterType == 0 ? ladder[i].process(x, fc, prm.resonance) : svf[i].process(x, fc, prm.resonance, std::clamp(prm.svMode, 0, 2));
+            float y = prm.filterType == 0 ? ladder[i].process(x, fc, prm.resonance)
+                                          : svf[i].process(x, fc, prm.resonance, std::clamp(prm.svMode, 0, 2));
             y *= gain;
             const float position = n == 1 && panMod == 0.0f ? 0.0f : std::clamp(k * s + panMod, -1.0f, 1.0f);
             left += std::sqrt((1.0f - position) * 0.5f) * y;
@@ -143,7 +151,12 @@ double maxDifference(const EngineParams& p)
     const double inc1 = std::min(0.49, p.lfo1Rate / rate), inc2 = std::min(0.49, p.lfo2Rate / rate);
 
     // Mono: every note on voice 0. 60 for 0.25 s, 67 for 0.35 s, then the release tail.
-    struct Event { int at; int note; bool on; };
+    struct Event
+    {
+        int at;
+        int note;
+        bool on;
+    };
     const Event events[] = { { 0, 60, true }, { 12000, 67, true }, { 28800, 67, false } };
     double worst = 0.0;
     for (int n = 0; n < 40000; ++n)

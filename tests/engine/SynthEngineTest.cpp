@@ -20,7 +20,7 @@ struct Rendered
 
 Rendered render(SynthEngine& engine, const EngineParams& params, int length, float bpm = 120.0f)
 {
-    Rendered out { std::vector<float>(static_cast<size_t>(length)), std::vector<float>(static_cast<size_t>(length)) };
+    Rendered out{ std::vector<float>(static_cast<size_t>(length)), std::vector<float>(static_cast<size_t>(length)) };
     for (int n = 0; n < length; ++n)
         engine.render(out.left.data(), out.right.data(), n, 1, params, bpm);
     return out;
@@ -56,7 +56,7 @@ std::vector<int> activeVoices(const SynthEngine& engine)
 
 TEST(SynthEngine, NotesSoundAtTheirPitchWithinTheDrift)
 {
-    for (const auto& [note, hz] : { std::pair { 69, 440.0 }, std::pair { 81, 880.0 }, std::pair { 45, 110.0 } })
+    for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 }, std::pair{ 45, 110.0 } })
     {
         SynthEngine engine;
         engine.prepare(rate);
@@ -79,7 +79,7 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
     p.vintage = 1; // caps a polyphony of 16 at 8
     for (int i = 0; i < 8; ++i)
         engine.noteOn(60 + i, 1.0f, p);
-    EXPECT_EQ(activeVoices(engine), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(activeVoices(engine), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7 }));
     EXPECT_EQ(engine.getVoice(0).age, 1u);
     engine.noteOn(80, 1.0f, p);
     EXPECT_EQ(engine.getVoice(0).getNote(), 80); // the earliest started voice
@@ -104,7 +104,7 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
     single.noteOn(60, 1.0f, one);
     render(single, one, 2000);
     single.noteOn(64, 1.0f, one);
-    EXPECT_EQ(activeVoices(single), std::vector<int> { 0 });
+    EXPECT_EQ(activeVoices(single), std::vector<int>{ 0 });
     EXPECT_EQ(single.getVoice(0).getNote(), 64);
     // Restarted from level 0: the first sample of the new note is near silent.
     const auto out = render(single, one, 1);
@@ -152,7 +152,8 @@ TEST(SynthEngine, MonoAndLegato)
 TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)
 {
     // Two detuned slots beat; one slot does not. Compare the envelope of the sum.
-    const auto beating = [](int voiceMode) {
+    const auto beating = [](int voiceMode)
+    {
         auto p = sineParams();
         p.voiceMode = voiceMode;
         p.unison = voiceMode == 3 ? 2 : 1; // the record's fold for Unison mode
@@ -223,7 +224,8 @@ TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
     EXPECT_LT(attack, 0.7 * held);
     EXPECT_NEAR(rms(out.left.data(), 100, 2400), held, 0.03 * held);
 
-    const auto peak = [](const std::vector<float>& x, int begin, int end) {
+    const auto peak = [](const std::vector<float>& x, int begin, int end)
+    {
         float m = 0.0f;
         for (int i = begin; i < end; ++i)
             m = std::max(m, std::abs(x[static_cast<size_t>(i)]));
@@ -232,7 +234,7 @@ TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
     const float heldPeak = peak(out.left, 2400, 4800);
     engine.noteOff(60);
     out = render(engine, p, 4800 + 10);
-    EXPECT_NEAR(peak(out.left, 0, 200), heldPeak, 0.03f * heldPeak);          // release starts from the current level
+    EXPECT_NEAR(peak(out.left, 0, 200), heldPeak, 0.03f * heldPeak);            // release starts from the current level
     EXPECT_NEAR(peak(out.left, 2300, 2500), 0.5f * heldPeak, 0.05f * heldPeak); // halfway after half the release
     EXPECT_FALSE(engine.getVoice(0).isActive());
     EXPECT_EQ(engine.countActiveVoices(), 0);
@@ -243,7 +245,8 @@ TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
 
 TEST(SynthEngine, ModulationMatrixDestinations)
 {
-    const auto levelOf = [](float velocity, int slots, float amount) {
+    const auto levelOf = [](float velocity, int slots, float amount)
+    {
         auto p = sineParams();
         for (int j = 0; j < slots; ++j)
         {
@@ -272,7 +275,8 @@ TEST(SynthEngine, ModulationMatrixDestinations)
     engine.prepare(rate);
     engine.noteOn(57, 1.0f, p);
     auto out = render(engine, p, 24000);
-    EXPECT_NEAR(centsBetween(zeroCrossingFrequency(out.left.data(), 2400, 24000, rate), 440.0), engine.getVoice(0).getDriftCents(), 0.3);
+    EXPECT_NEAR(centsBetween(zeroCrossingFrequency(out.left.data(), 2400, 24000, rate), 440.0),
+                engine.getVoice(0).getDriftCents(), 0.3);
 
     // Pan: amount 1 puts a single slot hard right.
     p = sineParams();
@@ -289,7 +293,8 @@ TEST(SynthEngine, ModulationMatrixDestinations)
 
 TEST(SynthEngine, CutoffLaws)
 {
-    const auto cutoffFor = [](int note, auto&& adjust) {
+    const auto cutoffFor = [](int note, auto&& adjust)
+    {
         auto p = sineParams();
         p.cutoff = 1000.0f;
         p.filterType = 0;
@@ -306,9 +311,28 @@ TEST(SynthEngine, CutoffLaws)
     EXPECT_NEAR(cutoffFor(72, fullTrack), 2000.0f, 0.1f);
     EXPECT_NEAR(cutoffFor(48, fullTrack), 500.0f, 0.05f);
     // The filter envelope at 1 (sustain 1) with amount -1 divides by 16.
-    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.filterEnvAmount = -1.0f; p.filterS = 1.0f; }), 62.5f, 0.01f);
-    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.filterEnvAmount = 0.5f; p.filterS = 1.0f; }), 4000.0f, 0.5f);
-    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 30.0f; p.filterEnvAmount = -1.0f; p.filterS = 1.0f; }), 20.0f);
+    EXPECT_NEAR(cutoffFor(60,
+                          [](EngineParams& p)
+                          {
+                              p.filterEnvAmount = -1.0f;
+                              p.filterS = 1.0f;
+                          }),
+                62.5f, 0.01f);
+    EXPECT_NEAR(cutoffFor(60,
+                          [](EngineParams& p)
+                          {
+                              p.filterEnvAmount = 0.5f;
+                              p.filterS = 1.0f;
+                          }),
+                4000.0f, 0.5f);
+    EXPECT_FLOAT_EQ(cutoffFor(60,
+                              [](EngineParams& p)
+                              {
+                                  p.cutoff = 30.0f;
+                                  p.filterEnvAmount = -1.0f;
+                                  p.filterS = 1.0f;
+                              }),
+                    20.0f);
     EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
     // The filter LFO sweeps +-2 octaves at depth 1: a 1 Hz LFO reaches its top a quarter second in.
     {
@@ -326,7 +350,14 @@ TEST(SynthEngine, CutoffLaws)
         EXPECT_NEAR(engine.getVoice(0).getLastCutoff(), 250.0f, 0.05f);
     }
     // A slot aimed at Cutoff moves 4 octaves per unit.
-    EXPECT_NEAR(cutoffFor(60, [](EngineParams& p) { p.modSource[3] = 1; p.modDest[3] = 1; p.modAmount[3] = 0.5f; }), 4000.0f, 0.5f);
+    EXPECT_NEAR(cutoffFor(60,
+                          [](EngineParams& p)
+                          {
+                              p.modSource[3] = 1;
+                              p.modDest[3] = 1;
+                              p.modAmount[3] = 0.5f;
+                          }),
+                4000.0f, 0.5f);
 }
 
 TEST(SynthEngine, LfosFreeRunAndSyncToTempo)

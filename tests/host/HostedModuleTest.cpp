@@ -67,7 +67,8 @@ TEST(HostedModule, NinetyOneAutomatableParametersWithNamesAndDefaults)
     // A few defaults as the host shows them.
     const auto info = describePlugin(plugin);
     const auto& list = *info["parameters"].getArray();
-    const auto find = [&](const char* id) {
+    const auto find = [&](const char* id)
+    {
         for (const auto& entry : list)
             if (entry["id"].toString() == id)
                 return entry;
@@ -102,7 +103,8 @@ TEST(HostedModule, StateSavedByOneInstanceRestoresIntoAnother)
     ASSERT_NE(second.instance, nullptr);
     second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     const auto parameters = userParameters(*second.instance);
-    const auto value = [&](int index) {
+    const auto value = [&](int index)
+    {
         const auto& spec = parameterSpecs[static_cast<size_t>(index)];
         return makeRange(spec).convertFrom0to1(parameters[static_cast<size_t>(index)].parameter->getValue());
     };
@@ -132,7 +134,7 @@ TEST(HostedModule, RendersFiniteBoundedAudio)
 
 TEST(HostedModule, HeldNotesSoundAtTheirPitch)
 {
-    for (const auto& [note, hz] : { std::pair { 69, 440.0 }, std::pair { 81, 880.0 } })
+    for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 } })
     {
         auto plugin = load();
         ASSERT_NE(plugin.instance, nullptr);
@@ -162,13 +164,15 @@ TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
     const double rate = 48000.0;
     std::vector<TimedMidi> phrase;
     const int bar = 96000; // 120 BPM
-    for (const auto& [start, notes] : { std::pair { 0, std::vector<int> { 57, 60, 64 } }, std::pair { bar, std::vector<int> { 53, 57, 60 } } })
+    for (const auto& [start, notes] :
+         { std::pair{ 0, std::vector<int>{ 57, 60, 64 } }, std::pair{ bar, std::vector<int>{ 53, 57, 60 } } })
         for (int note : notes)
         {
             phrase.push_back({ start, juce::MidiMessage::noteOn(1, note, 0.9f) });
             phrase.push_back({ start + bar - 4800, juce::MidiMessage::noteOff(1, note) });
         }
-    std::stable_sort(phrase.begin(), phrase.end(), [](const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
+    std::stable_sort(phrase.begin(), phrase.end(),
+                     [](const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
 
     const auto labels = presetLabels(factoryBankText());
     ASSERT_EQ(labels.size(), 63);
@@ -191,7 +195,7 @@ TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
                 if (i >= audio.getNumSamples() - static_cast<int>(rate))
                     tail = std::max(tail, std::abs(x));
             }
-        EXPECT_GT(peak, 0.001f) << label << ": no sound";           // above -60 dBFS
+        EXPECT_GT(peak, 0.001f) << label << ": no sound";                // above -60 dBFS
         EXPECT_LT(tail, 0.001f) << label << ": the tail does not decay"; // the last second below -60 dBFS
     }
 }

@@ -16,10 +16,7 @@ struct NoteEvent
     int note;
     bool on;
     float velocity;
-    bool operator==(const NoteEvent& other) const
-    {
-        return sample == other.sample && note == other.note && on == other.on;
-    }
+    bool operator==(const NoteEvent& other) const { return sample == other.sample && note == other.note && on == other.on; }
 };
 
 std::ostream& operator<<(std::ostream& os, const NoteEvent& e)
@@ -37,8 +34,7 @@ struct ArpRecorder
         setParam(*h.processor, "ampR", 0.001f);
     }
 
-    void run(int samples, const std::multimap<int, juce::MidiMessage>& midi = {},
-             const std::function<void(int)>& atSample = {})
+    void run(int samples, const std::multimap<int, juce::MidiMessage>& midi = {}, const std::function<void(int)>& atSample = {})
     {
         for (int i = 0; i < samples; ++i, ++now)
         {
@@ -95,7 +91,7 @@ struct ArpRecorder
 
     Harness h;
     int now = 0;
-    std::array<Seen, 16> voices {};
+    std::array<Seen, 16> voices{};
     std::vector<NoteEvent> events;
 };
 
@@ -137,7 +133,8 @@ TEST(Arpeggiator, StepTimingAndNoteLength)
     ArpRecorder r;
     r.run(12001, press({ 60, 64 }));
     const std::vector<NoteEvent> expected = {
-        { 0, 60, true, 1.0f }, { 4501, 60, false, 0.0f }, { 6000, 64, true, 1.0f }, { 10501, 64, false, 0.0f }, { 12000, 60, true, 1.0f },
+        { 0, 60, true, 1.0f },      { 4501, 60, false, 0.0f }, { 6000, 64, true, 1.0f },
+        { 10501, 64, false, 0.0f }, { 12000, 60, true, 1.0f },
     };
     EXPECT_EQ(r.events, expected);
 
@@ -145,13 +142,14 @@ TEST(Arpeggiator, StepTimingAndNoteLength)
     for (int k = 0; k < 16; ++k)
         setParam(*zero.h.processor, parameterIdAt(75 + k), 0.0f);
     zero.run(6002, press({ 60 }));
-    EXPECT_EQ(zero.events, (std::vector<NoteEvent> { { 0, 60, true, 0 }, { 1, 60, false, 0 }, { 6000, 60, true, 0 }, { 6001, 60, false, 0 } }));
+    EXPECT_EQ(zero.events,
+              (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 1, 60, false, 0 }, { 6000, 60, true, 0 }, { 6001, 60, false, 0 } }));
 
     ArpRecorder full; // level 1: released by the next step
     for (int k = 0; k < 16; ++k)
         setParam(*full.h.processor, parameterIdAt(75 + k), 1.0f);
     full.run(6001, press({ 60, 62 }));
-    EXPECT_EQ(full.events, (std::vector<NoteEvent> { { 0, 60, true, 0 }, { 6000, 60, false, 0 }, { 6000, 62, true, 0 } }));
+    EXPECT_EQ(full.events, (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 6000, 60, false, 0 }, { 6000, 62, true, 0 } }));
 }
 
 TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
@@ -159,7 +157,7 @@ TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
     ArpRecorder r;
     r.run(9000, press({ 64 }, 3000));
     ASSERT_FALSE(r.events.empty());
-    EXPECT_EQ(r.events.front(), (NoteEvent { 6000, 64, true, 0 })); // the next step boundary, not at once
+    EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 0 })); // the next step boundary, not at once
     EXPECT_EQ(r.h.processor->getArpStepIndex(), 1);
 }
 
@@ -182,7 +180,7 @@ TEST(Arpeggiator, ChordPlaysEveryHeldNoteWithItsVelocity)
         if (!e.on && e.sample == 4501)
             ++offs;
     }
-    EXPECT_EQ(velocities, (std::map<int, float> { { 60, 64.0f / 127.0f }, { 64, 1.0f }, { 67, 32.0f / 127.0f } }));
+    EXPECT_EQ(velocities, (std::map<int, float>{ { 60, 64.0f / 127.0f }, { 64, 1.0f }, { 67, 32.0f / 127.0f } }));
     EXPECT_EQ(offs, 3);
     EXPECT_EQ(ons, 3);
 }
@@ -198,7 +196,7 @@ TEST(Arpeggiator, LatchKeepsNotesUntilAllNotesOff)
     midi.emplace(300, juce::MidiMessage::noteOff(1, 64));
     midi.emplace(18100, juce::MidiMessage::controllerEvent(5, 123, 0));
     r.run(30000, midi);
-    EXPECT_EQ(r.startedNotes(), (std::vector<int> { 60, 64, 60, 64 })); // steps at 0, 6000, 12000, 18000
+    EXPECT_EQ(r.startedNotes(), (std::vector<int>{ 60, 64, 60, 64 })); // steps at 0, 6000, 12000, 18000
     EXPECT_EQ(r.heldVoices(), 0);
 }
 
@@ -226,21 +224,23 @@ TEST(Arpeggiator, StepLengthFollowsTempoAndRateFromTheNextBlock)
     for (const auto& e : triplet.events)
         if (e.on)
             starts.push_back(e.sample);
-    EXPECT_EQ(starts, (std::vector<int> { 0, 8001, 16002 }));
+    EXPECT_EQ(starts, (std::vector<int>{ 0, 8001, 16002 }));
 
     // A tempo change mid-step leaves the running step at its length.
     ArpRecorder tempo;
     TempoPlayHead head(120.0);
     tempo.h.processor->setPlayHead(&head);
-    tempo.run(18001, press({ 60 }), [&](int sample) {
-        if (sample == 3000)
-            head.bpm = 60.0;
-    });
+    tempo.run(18001, press({ 60 }),
+              [&](int sample)
+              {
+                  if (sample == 3000)
+                      head.bpm = 60.0;
+              });
     starts.clear();
     for (const auto& e : tempo.events)
         if (e.on)
             starts.push_back(e.sample);
-    EXPECT_EQ(starts, (std::vector<int> { 0, 6000, 18000 }));
+    EXPECT_EQ(starts, (std::vector<int>{ 0, 6000, 18000 }));
 }
 
 TEST(Arpeggiator, NoStuckNotes)
@@ -257,10 +257,12 @@ TEST(Arpeggiator, NoStuckNotes)
     // Switching the arpeggiator off releases the note it started.
     {
         ArpRecorder r;
-        r.run(2000, press({ 60 }), [&](int sample) {
-            if (sample == 1000)
-                setParam(*r.h.processor, "arpOn", 0.0f);
-        });
+        r.run(2000, press({ 60 }),
+              [&](int sample)
+              {
+                  if (sample == 1000)
+                      setParam(*r.h.processor, "arpOn", 0.0f);
+              });
         EXPECT_EQ(r.heldVoices(), 0);
         EXPECT_EQ(r.h.processor->getArpLastNote(), -1);
     }
@@ -270,10 +272,12 @@ TEST(Arpeggiator, NoStuckNotes)
         setParam(*r.h.processor, "arpMode", 4.0f);
         for (int k = 0; k < 16; ++k)
             setParam(*r.h.processor, parameterIdAt(75 + k), 1.0f);
-        r.run(6001, press({ 60, 64, 67 }), [&](int sample) {
-            if (sample == 3000)
-                setParam(*r.h.processor, "arpMode", 0.0f);
-        });
+        r.run(6001, press({ 60, 64, 67 }),
+              [&](int sample)
+              {
+                  if (sample == 3000)
+                      setParam(*r.h.processor, "arpMode", 0.0f);
+              });
         EXPECT_EQ(r.heldVoices(), 1); // only the new step's note
     }
 }
@@ -291,13 +295,14 @@ TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
     r.events.clear();
     r.run(6000 * 7 - 100, press({ 60, 64, 67 }, r.now));
     // Counter 0, then -1 (its mirror 1), then back up through the list.
-    EXPECT_EQ(r.startedNotes(), (std::vector<int> { 60, 64, 60, 64, 67, 64, 60 }));
+    EXPECT_EQ(r.startedNotes(), (std::vector<int>{ 60, 64, 60, 64, 67, 64, 60 }));
 }
 
 TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
 {
     // The gate's gain, read as the ratio of a gated render to an ungated one.
-    const auto renderWith = [](bool gate, float step0) {
+    const auto renderWith = [](bool gate, float step0)
+    {
         Harness h;
         setParam(*h.processor, "gateOn", gate ? 1.0f : 0.0f);
         setParam(*h.processor, "bypass", 1.0f); // the gate still acts; the effects would blur the ratio
@@ -311,7 +316,8 @@ TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
     const auto open = renderWith(false, 0.75f);
     const auto gated = renderWith(true, 0.0f);
     const auto gain = [&](int n) { return gated.getSample(0, n) / open.getSample(0, n); };
-    const auto nonZero = [&](int n) {
+    const auto nonZero = [&](int n)
+    {
         while (std::abs(open.getSample(0, n)) < 1e-3f)
             ++n;
         return n;
@@ -339,5 +345,5 @@ TEST(TranceGate, FollowsTheArpeggiatorsSteps)
     midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
     const auto out = h.render(12000, midi, 500);
     EXPECT_GT(out.getMagnitude(0, 5000, 900), 0.01f); // step 1 plays at level step0 = 1
-    EXPECT_EQ(out.getMagnitude(0, 6001, 5999), 0.0f);  // step 2: level step1 = 0
+    EXPECT_EQ(out.getMagnitude(0, 6001, 5999), 0.0f); // step 2: level step1 = 0
 }

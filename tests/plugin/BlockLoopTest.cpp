@@ -15,8 +15,9 @@ TEST(BlockLoop, HostTempoIsLimitedAndKeptWhenMissing)
     EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 120.0f);
 
     const std::pair<std::optional<double>, float> cases[] = {
-        { std::nullopt, 120.0f }, { 10.0, 20.0f }, { 500.0, 300.0f }, { 87.5, 87.5f }, { std::nullopt, 87.5f },
-        { std::numeric_limits<double>::quiet_NaN(), 87.5f }, // a broken tempo keeps the last good one
+        { std::nullopt, 120.0f }, { 10.0, 20.0f },
+        { 500.0, 300.0f },        { 87.5, 87.5f },
+        { std::nullopt, 87.5f },  { std::numeric_limits<double>::quiet_NaN(), 87.5f }, // a broken tempo keeps the last good one
     };
     for (const auto& [tempo, expected] : cases)
     {
@@ -96,7 +97,8 @@ TEST(BlockLoop, ScopeRingHoldsTheNewestMonoOutput)
         const auto& out = h.run(length);
         ASSERT_EQ(h.processor->scopeWritePosition.load(), before + static_cast<uint32_t>(length));
         const uint32_t newest = (before + static_cast<uint32_t>(length) - 1) & 1023;
-        EXPECT_FLOAT_EQ(h.processor->scopeBuffer[newest].load(), 0.5f * (out.getSample(0, length - 1) + out.getSample(1, length - 1)));
+        EXPECT_FLOAT_EQ(h.processor->scopeBuffer[newest].load(),
+                        0.5f * (out.getSample(0, length - 1) + out.getSample(1, length - 1)));
     }
     EXPECT_EQ(h.processor->scopeWritePosition.load() - start, 1u + 100u + 1024u + 1500u);
 }
@@ -127,7 +129,7 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
         midi.addEvent(juce::MidiMessage::noteOn(3, 60, static_cast<juce::uint8>(127)), 5);
         midi.addEvent(juce::MidiMessage::noteOn(9, 72, static_cast<juce::uint8>(64)), 6);
         midi.addEvent(juce::MidiMessage::noteOn(9, 73, static_cast<juce::uint8>(0)), 7); // a note-off
-        midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 8);                   // sustain: ignored
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 8);                // sustain: ignored
         midi.addEvent(juce::MidiMessage::pitchWheel(1, 0), 9);
         h.run(64, midi);
         EXPECT_TRUE(h.processor->isNoteHeld(60));
@@ -148,9 +150,15 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
 TEST(OutputStage, LimitsToPlusMinusOneNinetyNineAndSilencesNonFinite)
 {
     const std::pair<float, float> cases[] = {
-        { 0.0f, 0.0f },   { 1.5f, 1.5f },    { 2.5f, 1.99f },  { -7.0f, -1.99f },
-        { 1.99f, 1.99f }, { -1.99f, -1.99f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-        { std::numeric_limits<float>::infinity(), 0.0f }, { -std::numeric_limits<float>::infinity(), 0.0f },
+        { 0.0f, 0.0f },
+        { 1.5f, 1.5f },
+        { 2.5f, 1.99f },
+        { -7.0f, -1.99f },
+        { 1.99f, 1.99f },
+        { -1.99f, -1.99f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(limitOutputSample(in), out) << in;

@@ -36,7 +36,7 @@ void chain(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer)
 TEST(EffectsChain, SaturationIsAnOversampledTanh)
 {
     for (const auto& [amplitude, expectedPeak, tolerance] :
-         { std::tuple { 1.0f, 0.7616f, 0.01f }, std::tuple { 0.01f, 0.01f, 0.0002f } })
+         { std::tuple{ 1.0f, 0.7616f, 0.01f }, std::tuple{ 0.01f, 0.01f, 0.0002f } })
     {
         Harness h;
         auto buffer = sine(amplitude, 48000);
@@ -50,7 +50,8 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
 {
     // Space 1 adds 0.2 to the delay mix, 0.4 to the reverb mix and 0.2 to the room size;
     // Width 1 adds 0.2 to the reverb width. The macro route and the direct route must sound the same.
-    const auto renderImpulse = [](std::initializer_list<std::pair<const char*, float>> settings) {
+    const auto renderImpulse = [](std::initializer_list<std::pair<const char*, float>> settings)
+    {
         Harness h;
         for (const auto& [id, value] : settings)
             setParam(*h.processor, id, value);
@@ -61,7 +62,8 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
         return buffer;
     };
     const auto macro = renderImpulse({ { "space", 1.0f }, { "width", 1.0f }, { "reverbSize", 0.3f }, { "reverbWidth", 0.5f } });
-    const auto direct = renderImpulse({ { "delayMix", 0.2f }, { "reverbMix", 0.4f }, { "reverbSize", 0.5f }, { "reverbWidth", 0.7f }, { "width", 0.0f } });
+    const auto direct = renderImpulse(
+        { { "delayMix", 0.2f }, { "reverbMix", 0.4f }, { "reverbSize", 0.5f }, { "reverbWidth", 0.7f }, { "width", 0.0f } });
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 48000; ++i)
             ASSERT_FLOAT_EQ(macro.getSample(c, i), direct.getSample(c, i)) << c << ":" << i;
@@ -91,7 +93,8 @@ TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
 {
     // With the delay and reverb mixes at 0 their lines and tails cannot reach the
     // output: very different delay and reverb settings give the same samples.
-    const auto run = [](std::initializer_list<std::pair<const char*, float>> settings) {
+    const auto run = [](std::initializer_list<std::pair<const char*, float>> settings)
+    {
         Harness h;
         for (const auto& [id, value] : settings)
             setParam(*h.processor, id, value);
@@ -100,7 +103,10 @@ TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
         return buffer;
     };
     const auto a = run({ { "reverbSize", 0.1f }, { "reverbDamp", 0.9f }, { "delayFeedback", 0.0f }, { "delayDivision", 0.0f } });
-    const auto b = run({ { "reverbSize", 1.0f }, { "reverbDamp", 0.0f }, { "delayFeedback", 0.92f }, { "delayDivision", 6.0f },
+    const auto b = run({ { "reverbSize", 1.0f },
+                         { "reverbDamp", 0.0f },
+                         { "delayFeedback", 0.92f },
+                         { "delayDivision", 6.0f },
                          { "reverbPreDelay", 200.0f } });
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 24000; ++i)
@@ -110,7 +116,7 @@ TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
 TEST(EffectsChain, DelayTimeFollowsTempoAndDivision)
 {
     for (const auto& [division, bpm, expectedSamples] :
-         { std::tuple { 3.0f, 120.0, 12000 }, std::tuple { 4.0f, 120.0, 6000 }, std::tuple { 2.0f, 60.0, 48000 } })
+         { std::tuple{ 3.0f, 120.0, 12000 }, std::tuple{ 4.0f, 120.0, 6000 }, std::tuple{ 2.0f, 60.0, 48000 } })
     {
         Harness h;
         TempoPlayHead head(bpm);
@@ -137,7 +143,8 @@ TEST(EffectsChain, BypassFreezesTheTailsAndTheOutputStageStillRuns)
 {
     // Run A: an impulse, then 20 blocks. Run B: the impulse, 10 bypassed blocks,
     // then the same 20 blocks: they must match, the tails resuming where they stood.
-    const auto run = [](int bypassedBlocks) {
+    const auto run = [](int bypassedBlocks)
+    {
         Harness h;
         setParam(*h.processor, "delayMix", 0.5f);
         setParam(*h.processor, "reverbMix", 0.5f);
@@ -170,8 +177,8 @@ TEST(EffectsChain, OutputStageComesAfterTheSaturation)
     // The tanh keeps the chain's output within 1; an output gain of 2 after it goes beyond.
     Harness h;
     const std::pair<const char*, float> settings[] = {
-        { "outputGain", 2.0f }, { "osc1Level", 1.0f }, { "osc1Wave", 1.0f }, { "drive", 1.0f }, { "ampS", 1.0f },
-        { "unison", 7.0f }, { "detune", 0.0f }, { "cutoff", 20000.0f },
+        { "outputGain", 2.0f }, { "osc1Level", 1.0f }, { "osc1Wave", 1.0f }, { "drive", 1.0f },
+        { "ampS", 1.0f },       { "unison", 7.0f },    { "detune", 0.0f },   { "cutoff", 20000.0f },
     };
     for (const auto& [id, value] : settings)
         setParam(*h.processor, id, value);
@@ -190,9 +197,9 @@ TEST(EffectsChain, EveryMixAtOneStaysFiniteAndClamped)
     {
         Harness h(rate, 512);
         const std::pair<const char*, float> settings[] = {
-            { "chorusMix", 1.0f }, { "phaserMix", 1.0f }, { "delayMix", 1.0f }, { "reverbMix", 1.0f },
-            { "delayFeedback", 0.92f }, { "space", 1.0f }, { "reverbSize", 1.0f }, { "outputGain", 2.0f },
-            { "unison", 7.0f }, { "resonance", 1.0f }, { "drive", 1.0f },
+            { "chorusMix", 1.0f },      { "phaserMix", 1.0f }, { "delayMix", 1.0f },   { "reverbMix", 1.0f },
+            { "delayFeedback", 0.92f }, { "space", 1.0f },     { "reverbSize", 1.0f }, { "outputGain", 2.0f },
+            { "unison", 7.0f },         { "resonance", 1.0f }, { "drive", 1.0f },
         };
         for (const auto& [id, value] : settings)
             setParam(*h.processor, id, value);

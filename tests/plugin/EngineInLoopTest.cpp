@@ -47,9 +47,9 @@ TEST(EngineInLoop, BypassedLoudSquareIsClampedToExactlyOneNinetyNine)
 {
     Harness h;
     const std::pair<const char*, float> settings[] = {
-        { "bypass", 1.0f }, { "outputGain", 2.0f }, { "osc1Wave", 1.0f }, { "osc1Level", 1.0f }, { "osc2Level", 1.0f },
-        { "osc2Wave", 1.0f }, { "subLevel", 1.0f }, { "drive", 1.0f }, { "cutoff", 20000.0f }, { "filterType", 1.0f },
-        { "unison", 7.0f }, { "detune", 0.0f }, { "ampS", 1.0f }, { "ampA", 0.001f },
+        { "bypass", 1.0f },   { "outputGain", 2.0f }, { "osc1Wave", 1.0f }, { "osc1Level", 1.0f },  { "osc2Level", 1.0f },
+        { "osc2Wave", 1.0f }, { "subLevel", 1.0f },   { "drive", 1.0f },    { "cutoff", 20000.0f }, { "filterType", 1.0f },
+        { "unison", 7.0f },   { "detune", 0.0f },     { "ampS", 1.0f },     { "ampA", 0.001f },
     };
     for (const auto& [id, value] : settings)
         setParam(*h.processor, id, value);
@@ -78,9 +78,18 @@ TEST(EngineInLoop, ExtremeParametersStayFiniteAndBounded)
                     setParam(*h.processor, spec.id, maximum ? spec.maxValue : spec.minValue);
             }
             const std::pair<const char*, float> settings[] = {
-                { "resonance", 1.0f }, { "drive", 1.0f }, { "unison", 7.0f }, { "polyphony", 16.0f },
-                { "filterType", filterType }, { "noiseLevel", 1.0f }, { "svMode", 2.0f }, { "outputGain", 2.0f },
-                { "ampS", 1.0f }, { "ampA", 0.001f }, { "mod1Source", 2.0f }, { "mod1Dest", 1.0f },
+                { "resonance", 1.0f },
+                { "drive", 1.0f },
+                { "unison", 7.0f },
+                { "polyphony", 16.0f },
+                { "filterType", filterType },
+                { "noiseLevel", 1.0f },
+                { "svMode", 2.0f },
+                { "outputGain", 2.0f },
+                { "ampS", 1.0f },
+                { "ampA", 0.001f },
+                { "mod1Source", 2.0f },
+                { "mod1Dest", 1.0f },
             };
             for (const auto& [id, value] : settings)
                 setParam(*h.processor, id, value);

@@ -14,13 +14,20 @@ namespace
 // the fixed literals of each key ("" = absent), and the per-preset rules.
 const char* const categories[] = { "Lead", "Pluck", "Pad", "Bass", "Chord", "Atmos", "FX" };
 const char* const names[7][9] = {
-    { "Anthem Horizon", "Neon Summit", "Afterglow Signal", "Solar Anthem", "Skyline Runner", "Northern Pulse", "Mirage Ascent", "Crystal Current", "Midnight Lift" },
-    { "Progressive Tide", "Glass Motif", "Coastal Keys", "Rainlit Steps", "Orbit Pluck", "Silver Arpeggio", "Distant Chimes", "Daybreak Sequence", "Shimmer Point" },
-    { "Beach Haze", "Amber Shore", "Ocean Memory", "Sunset Drift", "Soft Meridian", "Warm Current", "Blue Latitude", "Nightfall Glow", "Golden Horizon" },
-    { "Acid Current", "Rolling Ember", "Deep Circuit", "Low Orbit", "Resonant Motion", "Undertow Drive", "Subsurface Pulse", "Afterhours Roller", "Voltage Root" },
-    { "Trance Lantern", "Chord Cascade", "Starlight Gate", "Violet Sequence", "Open Sky Chords", "Pulse Cathedral", "Arcade Harmony", "Twilight Gate", "Harmonic Lift" },
-    { "Breakdown Air", "Distant Weather", "Empty Platform", "Celestial Dust", "Moonlit Vapor", "Quiet Terminal", "Beyond The Coast", "Aurora Room", "Slow Motion Light" },
-    { "Rising Glass", "Reverse Dawn", "Signal Bloom", "White Horizon", "Falling Satellite", "Rushing Air", "Phase Ascent", "Storm Wake", "Departure Sweep" },
+    { "Anthem Horizon", "Neon Summit", "Afterglow Signal", "Solar Anthem", "Skyline Runner", "Northern Pulse", "Mirage Ascent",
+      "Crystal Current", "Midnight Lift" },
+    { "Progressive Tide", "Glass Motif", "Coastal Keys", "Rainlit Steps", "Orbit Pluck", "Silver Arpeggio", "Distant Chimes",
+      "Daybreak Sequence", "Shimmer Point" },
+    { "Beach Haze", "Amber Shore", "Ocean Memory", "Sunset Drift", "Soft Meridian", "Warm Current", "Blue Latitude",
+      "Nightfall Glow", "Golden Horizon" },
+    { "Acid Current", "Rolling Ember", "Deep Circuit", "Low Orbit", "Resonant Motion", "Undertow Drive", "Subsurface Pulse",
+      "Afterhours Roller", "Voltage Root" },
+    { "Trance Lantern", "Chord Cascade", "Starlight Gate", "Violet Sequence", "Open Sky Chords", "Pulse Cathedral",
+      "Arcade Harmony", "Twilight Gate", "Harmonic Lift" },
+    { "Breakdown Air", "Distant Weather", "Empty Platform", "Celestial Dust", "Moonlit Vapor", "Quiet Terminal",
+      "Beyond The Coast", "Aurora Room", "Slow Motion Light" },
+    { "Rising Glass", "Reverse Dawn", "Signal Bloom", "White Horizon", "Falling Satellite", "Rushing Air", "Phase Ascent",
+      "Storm Wake", "Departure Sweep" },
 };
 
 struct Column
@@ -84,8 +91,9 @@ std::string computed(const std::string& key, int c, int n)
     static const long long cutoffBase[] = { 511000, 364000, 217000, 48300, 294000, 154000, 126000 }; // hundredths
     static const long long cutoffStep[] = { 54750, 39000, 23250, 5175, 31500, 16500, 13500 };
     static const long long resonanceBase[] = { 60, 170, 10, 540, 140, 200, 500 }; // thousandths
-    static const char* const delay[7][3] = { { "0.19", "0.23", "0.27" }, { "0.24", "0.28", "0.32" }, { "0.1", "0.14", "0.18" }, { "0", "0.04", "0.08" },
-                                             { "0.2", "0.24", "0.28" }, { "0.18", "0.22", "0.26" }, { "0.27", "0.31", "0.35" } };
+    static const char* const delay[7][3] = { { "0.19", "0.23", "0.27" }, { "0.24", "0.28", "0.32" }, { "0.1", "0.14", "0.18" },
+                                             { "0", "0.04", "0.08" },    { "0.2", "0.24", "0.28" },  { "0.18", "0.22", "0.26" },
+                                             { "0.27", "0.31", "0.35" } };
     static const char* const reverb[7][4] = { { "0.077", "0.113", "0.148", "0.182" }, { "0.138", "0.172", "0.208", "0.242" },
                                               { "0.328", "0.362", "0.398", "0.432" }, { "0", "0.012", "0.048", "0.083" },
                                               { "0.198", "0.232", "0.268", "0.302" }, { "0.427", "0.462", "0.497", "0.532" },
@@ -95,15 +103,24 @@ std::string computed(const std::string& key, int c, int n)
     static const char* const warmth[] = { "0.0", "0.12", "0.24", "0.36" };
     static const char* const drift[] = { "0.12", "0.2", "0.28", "0.36", "0.44" };
     static const char* const width[] = { "0.35", "0.48", "0.61", "0.74" };
-    if (key == "detune") return std::to_string(detuneBase[c] + 2 * n);
-    if (key == "cutoff") return decimal(cutoffBase[c], cutoffStep[c], n, 2, 1);
-    if (key == "resonance") return decimal(resonanceBase[c], 25, n, 3, 0);
-    if (key == "delayMix") return delay[c][n % 3];
-    if (key == "reverbMix") return reverb[c][n % 4];
-    if (key == "osc2Semis") return semis[n];
-    if (key == "osc2Cents") return cents[n];
-    if (key == "warmth") return warmth[n % 4];
-    if (key == "drift") return drift[n % 5];
+    if (key == "detune")
+        return std::to_string(detuneBase[c] + 2 * n);
+    if (key == "cutoff")
+        return decimal(cutoffBase[c], cutoffStep[c], n, 2, 1);
+    if (key == "resonance")
+        return decimal(resonanceBase[c], 25, n, 3, 0);
+    if (key == "delayMix")
+        return delay[c][n % 3];
+    if (key == "reverbMix")
+        return reverb[c][n % 4];
+    if (key == "osc2Semis")
+        return semis[n];
+    if (key == "osc2Cents")
+        return cents[n];
+    if (key == "warmth")
+        return warmth[n % 4];
+    if (key == "drift")
+        return drift[n % 5];
     return width[n % 4];
 }
 
@@ -139,8 +156,8 @@ std::string expectedText()
     for (int c = 0; c < 7; ++c)
         for (int n = 0; n < 9; ++n)
         {
-            text += "  {\r\n    \"category\": \"" + std::string(categories[c]) + "\",\r\n    \"name\": \"" + names[c][n]
-                    + "\",\r\n    \"values\": {\r\n";
+            text += "  {\r\n    \"category\": \"" + std::string(categories[c]) + "\",\r\n    \"name\": \"" + names[c][n] +
+                    "\",\r\n    \"values\": {\r\n";
             const auto entries = expectedValues(c, n);
             for (size_t i = 0; i < entries.size(); ++i)
                 text += "      \"" + entries[i].first + "\": " + entries[i].second + (i + 1 < entries.size() ? ",\r\n" : "\r\n");
@@ -244,7 +261,8 @@ TEST(FactoryPresets, UnknownLabelsChangeNothing)
     std::vector<float> before;
     for (int i = 0; i < numParameters; ++i)
         before.push_back(p.rawValue(i));
-    for (const char* label : { "lead / anthem horizon", "Lead / Anthem Horizon ", "", "Lead/Anthem Horizon", "(choose a preset)" })
+    for (const char* label :
+         { "lead / anthem horizon", "Lead / Anthem Horizon ", "", "Lead/Anthem Horizon", "(choose a preset)" })
         EXPECT_FALSE(p.applyFactoryPreset(label)) << label;
     for (int i = 0; i < numParameters; ++i)
         EXPECT_EQ(p.rawValue(i), before[static_cast<size_t>(i)]) << parameterIdAt(i);
@@ -259,7 +277,8 @@ TEST(FactoryPresets, DamagedBankText)
         EXPECT_FALSE(findPresetValues(damaged, "Lead / Anthem Horizon", values)) << damaged;
     }
     // Elements without a category or name still get a label; unknown keys are kept for the caller to skip.
-    const juce::String partial = R"([{"category": "Lead"}, {"name": "Solo", "values": {"cutoff": 300, "nothing": 1}}, {"category": "X", "name": "Y", "values": 5}])";
+    const juce::String partial =
+        R"([{"category": "Lead"}, {"name": "Solo", "values": {"cutoff": 300, "nothing": 1}}, {"category": "X", "name": "Y", "values": 5}])";
     EXPECT_EQ(presetLabels(partial), juce::StringArray({ "Lead / ", " / Solo", "X / Y" }));
     ASSERT_TRUE(findPresetValues(partial, " / Solo", values));
     ASSERT_EQ(values.size(), 2u);

@@ -43,11 +43,21 @@ TEST(Parameters, DisplayNames)
 {
     CorvaneAudioProcessor p;
     const std::pair<const char*, const char*> cases[] = {
-        { "osc2Semis", "Osc 2 Semitones" }, { "unison", "Unison Voices" }, { "filterEnvAmount", "Filter Envelope" },
-        { "lfo1Rate", "Pitch LFO Rate" },   { "mod1Source", "Mod 1 Source" }, { "mod3Dest", "Mod 3 Destination" },
-        { "mod4Amount", "Mod 4 Amount" },   { "delayLow", "Delay High Pass" }, { "delayHigh", "Delay Low Pass" },
-        { "reverbPreDelay", "Reverb Pre Delay" }, { "outputGain", "Output" }, { "bypass", "FX Bypass" },
-        { "step0", "Step 1 Gate" },         { "step15", "Step 16 Gate" }, { "gateOn", "Trance Gate" },
+        { "osc2Semis", "Osc 2 Semitones" },
+        { "unison", "Unison Voices" },
+        { "filterEnvAmount", "Filter Envelope" },
+        { "lfo1Rate", "Pitch LFO Rate" },
+        { "mod1Source", "Mod 1 Source" },
+        { "mod3Dest", "Mod 3 Destination" },
+        { "mod4Amount", "Mod 4 Amount" },
+        { "delayLow", "Delay High Pass" },
+        { "delayHigh", "Delay Low Pass" },
+        { "reverbPreDelay", "Reverb Pre Delay" },
+        { "outputGain", "Output" },
+        { "bypass", "FX Bypass" },
+        { "step0", "Step 1 Gate" },
+        { "step15", "Step 16 Gate" },
+        { "gateOn", "Trance Gate" },
     };
     for (const auto& [id, name] : cases)
         EXPECT_EQ(param(p, id).getName(64), juce::String(name)) << id;
@@ -57,9 +67,9 @@ TEST(Parameters, NormalisedHalfFollowsTheSkewCentre)
 {
     CorvaneAudioProcessor p;
     const std::pair<const char*, float> cases[] = {
-        { "cutoff", 1000.0f }, { "detune", 1.0f }, { "reverbPreDelay", 1.0f }, { "ampA", 0.1f },
-        { "outputGain", 1.0f }, { "delayLow", 300.0f }, { "delayHigh", 4000.0f }, { "lfo2Rate", 2.0f },
-        { "osc1Level", 0.5f }, { "mod1Amount", 0.0f },
+        { "cutoff", 1000.0f },  { "detune", 1.0f },     { "reverbPreDelay", 1.0f }, { "ampA", 0.1f },
+        { "outputGain", 1.0f }, { "delayLow", 300.0f }, { "delayHigh", 4000.0f },   { "lfo2Rate", 2.0f },
+        { "osc1Level", 0.5f },  { "mod1Amount", 0.0f },
     };
     for (const auto& [id, expected] : cases)
     {
@@ -69,10 +79,10 @@ TEST(Parameters, NormalisedHalfFollowsTheSkewCentre)
 
     // Skew factors as a host's normalised mapping reveals them.
     const std::pair<const char*, float> skews[] = {
-        { "osc2Semis", 1.062579f }, { "osc2Cents", 1.014564f }, { "detune", 0.177184f }, { "cutoff", 0.229905f },
-        { "ampA", 0.150190f },      { "ampD", 0.231231f },      { "ampR", 0.203679f },   { "lfo1Rate", 0.299851f },
-        { "delayLow", 0.354358f },  { "delayHigh", 0.375521f }, { "reverbPreDelay", 0.130824f },
-        { "outputGain", 1.0f },     { "resonance", 1.0f },      { "pulseWidth", 1.0f },
+        { "osc2Semis", 1.062579f }, { "osc2Cents", 1.014564f }, { "detune", 0.177184f },         { "cutoff", 0.229905f },
+        { "ampA", 0.150190f },      { "ampD", 0.231231f },      { "ampR", 0.203679f },           { "lfo1Rate", 0.299851f },
+        { "delayLow", 0.354358f },  { "delayHigh", 0.375521f }, { "reverbPreDelay", 0.130824f }, { "outputGain", 1.0f },
+        { "resonance", 1.0f },      { "pulseWidth", 1.0f },
     };
     for (const auto& [id, skew] : skews)
         EXPECT_NEAR(param(p, id).getNormalisableRange().skew, skew, 1e-5f) << id;

@@ -17,7 +17,7 @@ extern "C" void __libc_free(void*);
 namespace
 {
 thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
+std::atomic<int> allocations{ 0 };
 
 void noteAllocation()
 {
@@ -70,8 +70,8 @@ namespace
 void makeBusy(CorvaneAudioProcessor& p)
 {
     const std::pair<const char*, float> settings[] = {
-        { "vintage", 1.0f }, { "unison", 7.0f }, { "noiseLevel", 0.5f }, { "chorusMix", 0.5f }, { "phaserMix", 0.5f },
-        { "delayMix", 0.5f }, { "reverbMix", 0.5f }, { "gateOn", 1.0f }, { "lfo1Depth", 0.5f }, { "lfo2Depth", 0.5f },
+        { "vintage", 1.0f },  { "unison", 7.0f },    { "noiseLevel", 0.5f }, { "chorusMix", 0.5f }, { "phaserMix", 0.5f },
+        { "delayMix", 0.5f }, { "reverbMix", 0.5f }, { "gateOn", 1.0f },     { "lfo1Depth", 0.5f }, { "lfo2Depth", 0.5f },
     };
     for (const auto& [id, value] : settings)
         setParam(p, id, value);
@@ -102,7 +102,7 @@ TEST(RealtimeSafety, ProcessBlockNeverAllocates)
             juce::AudioBuffer<float> buffer(2, blockSize);
             std::vector<juce::MidiBuffer> midi;
             for (int b = 0; b < 40; ++b)
-                midi.push_back(b % 10 == 0 ? busyMidi(blockSize) : juce::MidiBuffer {});
+                midi.push_back(b % 10 == 0 ? busyMidi(blockSize) : juce::MidiBuffer{});
             midi[25].addEvent(juce::MidiMessage::allNotesOff(1), 0);
             for (auto& m : midi)
                 m.ensureSize(4096); // the host owns the MIDI buffer; its growth is not ours

@@ -72,7 +72,8 @@ TEST(State, RoundTripsEveryParameter)
     for (int i = 0; i < numParameters; ++i)
     {
         EXPECT_NE(actual[static_cast<size_t>(i)], parameterSpecs[static_cast<size_t>(i)].defaultValue) << parameterIdAt(i);
-        EXPECT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-4f * (1.0f + std::abs(expected[static_cast<size_t>(i)])))
+        EXPECT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(i)],
+                    1e-4f * (1.0f + std::abs(expected[static_cast<size_t>(i)])))
             << parameterIdAt(i);
     }
 }
@@ -155,11 +156,12 @@ TEST(State, HostileBlocksNeverCrashOrPoisonTheOutput)
     }
     // Truncated copies of a real state.
     const auto real = saveState(p);
-    for (size_t length : { size_t { 1 }, size_t { 8 }, size_t { 9 }, real.getSize() / 2, real.getSize() - 1 })
+    for (size_t length : { size_t{ 1 }, size_t{ 8 }, size_t{ 9 }, real.getSize() / 2, real.getSize() - 1 })
         blocks.emplace_back(real.getData(), length);
     // Deep nesting and a very long attribute.
     blocks.push_back(wrapXml("<PARAMETERS>" + juce::String::repeatedString("<PARAM>", 2000) + "</PARAMETERS>"));
-    blocks.push_back(wrapXml("<PARAMETERS><PARAM id=\"cutoff\" value=\"" + juce::String::repeatedString("9", 100000) + "\"/></PARAMETERS>"));
+    blocks.push_back(
+        wrapXml("<PARAMETERS><PARAM id=\"cutoff\" value=\"" + juce::String::repeatedString("9", 100000) + "\"/></PARAMETERS>"));
 
     setParam(p, "vintage", 1.0f);
     for (const auto& b : blocks)

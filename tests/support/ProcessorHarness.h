@@ -40,8 +40,7 @@ inline float getParam(const CorvaneAudioProcessor& processor, const char* id)
 /** A prepared processor with a stereo buffer and helpers to run blocks. */
 struct Harness
 {
-    explicit Harness(double sampleRate = 48000.0, int maxBlock = 512)
-        : processor(std::make_unique<CorvaneAudioProcessor>())
+    explicit Harness(double sampleRate = 48000.0, int maxBlock = 512) : processor(std::make_unique<CorvaneAudioProcessor>())
     {
         processor->setPlayConfigDetails(0, 2, sampleRate, maxBlock);
         processor->prepareToPlay(sampleRate, maxBlock);

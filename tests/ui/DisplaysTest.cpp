@@ -26,7 +26,8 @@ TEST(Oscilloscope, TriggersOnTheNewestRisingEdgeWithRoomForAFullWindow)
     // A 1 kHz sine (48 samples a cycle); the counter wraps around 2^32 on the way.
     for (const uint32_t w : { 5000u, 17u, 0xFFFFFF00u })
     {
-        fillRing(*h.processor, w, [](uint32_t n) { return static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(n % 48) / 48.0 + 0.1)); });
+        fillRing(*h.processor, w,
+                 [](uint32_t n) { return static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(n % 48) / 48.0 + 0.1)); });
         ui::Oscilloscope scope(*h.processor);
         const auto frame = scope.computeFrame();
         EXPECT_TRUE(frame.triggered) << w;

@@ -46,14 +46,18 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     const juce::StringArray knobIds = juce::StringArray::fromTokens(
         "osc1Level osc2Level subLevel noiseLevel unison detune cutoff resonance drive filterEnvAmount ampA ampD ampS "
         "ampR lfo1Depth lfo2Depth arpRate delayFeedback chorusMix phaserMix delayMix reverbMix reverbPreDelay warmth "
-        "drift space grit width outputGain mod1Amount mod2Amount mod3Amount mod4Amount", " ", "");
+        "drift space grit width outputGain mod1Amount mod2Amount mod3Amount mod4Amount",
+        " ", "");
     const juce::StringArray comboIds = juce::StringArray::fromTokens(
         "osc1Wave osc2Wave subWave noiseType filterType svMode voiceMode arpMode delayDivision mod1Source mod1Dest "
-        "mod2Source mod2Dest mod3Source mod3Dest mod4Source mod4Dest", " ", "");
-    const juce::StringArray toggleIds = juce::StringArray::fromTokens("lfo1Sync lfo2Sync arpOn gateOn arpLatch vintage bypass", " ", "");
+        "mod2Source mod2Dest mod3Source mod3Dest mod4Source mod4Dest",
+        " ", "");
+    const juce::StringArray toggleIds =
+        juce::StringArray::fromTokens("lfo1Sync lfo2Sync arpOn gateOn arpLatch vintage bypass", " ", "");
 
     std::set<juce::String> bound;
-    const auto expectDrives = [&](const juce::String& id, auto&& move, const juce::String& what) {
+    const auto expectDrives = [&](const juce::String& id, auto&& move, const juce::String& what)
+    {
         const auto before = snapshot(p);
         move();
         const int changed = changedParameter(before, snapshot(p));
@@ -66,19 +70,22 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     for (size_t i = 0; i < e.getKnobs().size(); ++i)
     {
         auto& slider = e.getKnobs()[i].knob->getSlider();
-        expectDrives(knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + e.getKnobs()[i].knob->getLabel().getText());
+        expectDrives(
+            knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + e.getKnobs()[i].knob->getLabel().getText());
         // A host change shows in the control.
         auto* parameter = p.apvts.getParameter(knobIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(0.5f);
-        EXPECT_NEAR(slider.getValue(), parameter->convertFrom0to1(0.5f), 1e-3 * (1.0 + std::abs(slider.getValue()))) << knobIds[static_cast<int>(i)];
+        EXPECT_NEAR(slider.getValue(), parameter->convertFrom0to1(0.5f), 1e-3 * (1.0 + std::abs(slider.getValue())))
+            << knobIds[static_cast<int>(i)];
     }
     ASSERT_EQ(e.getCombos().size(), static_cast<size_t>(comboIds.size()));
     for (size_t i = 0; i < e.getCombos().size(); ++i)
     {
         auto& box = *e.getCombos()[i].box;
         const int target = box.getSelectedId() == box.getNumItems() ? 1 : box.getNumItems();
-        expectDrives(comboIds[static_cast<int>(i)], [&] { box.setSelectedId(target, juce::sendNotificationSync); },
-                     "combo " + e.getCombos()[i].caption->getText());
+        expectDrives(
+            comboIds[static_cast<int>(i)], [&] { box.setSelectedId(target, juce::sendNotificationSync); },
+            "combo " + e.getCombos()[i].caption->getText());
         auto* parameter = p.apvts.getParameter(comboIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(1.0f));
         EXPECT_EQ(box.getSelectedId(), 2) << comboIds[static_cast<int>(i)];
@@ -87,15 +94,17 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     for (size_t i = 0; i < e.getToggles().size(); ++i)
     {
         auto& button = *e.getToggles()[i].button;
-        expectDrives(toggleIds[static_cast<int>(i)], [&] { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); },
-                     "toggle " + button.getButtonText());
+        expectDrives(
+            toggleIds[static_cast<int>(i)], [&] { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); },
+            "toggle " + button.getButtonText());
         auto* parameter = p.apvts.getParameter(toggleIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(button.getToggleState() ? 0.0f : 1.0f);
         EXPECT_EQ(button.getToggleState(), parameter->getValue() > 0.5f) << toggleIds[static_cast<int>(i)];
     }
     for (int k = 0; k < 16; ++k)
     {
-        expectDrives(parameterIdAt(75 + k), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
+        expectDrives(
+            parameterIdAt(75 + k), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
         p.apvts.getParameter(parameterIdAt(75 + k))->setValueNotifyingHost(0.25f);
         EXPECT_NEAR(e.getStepSlider(k).getValue(), 0.25, 1e-6);
     }
@@ -103,7 +112,8 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     EXPECT_EQ(bound.size(), 73u);
     const juce::StringArray unbound = juce::StringArray::fromTokens(
         "subOctave osc2Semis osc2Cents pulseWidth spread keytrack filterA filterD filterS filterR lfo1Rate lfo2Rate "
-        "polyphony delayLow delayHigh reverbSize reverbDamp reverbWidth", " ", "");
+        "polyphony delayLow delayHigh reverbSize reverbDamp reverbWidth",
+        " ", "");
     EXPECT_EQ(unbound.size(), 18);
     for (const auto& id : unbound)
         EXPECT_EQ(bound.count(id), 0u) << id;
@@ -112,8 +122,8 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
 TEST(EditorBinding, KnobTexts)
 {
     const std::pair<double, const char*> numbers[] = {
-        { 5110.0, "5110" }, { 4000.0, "4000" }, { 123.4567, "123.457" }, { 11.0, "11.0" }, { -10.5, "-10.5" },
-        { 0.06, "0.06" }, { -0.5, "-0.50" }, { 0.75, "0.75" }, { -0.06, "-0.06" },
+        { 5110.0, "5110" }, { 4000.0, "4000" }, { 123.4567, "123.457" }, { 11.0, "11.0" },   { -10.5, "-10.5" },
+        { 0.06, "0.06" },   { -0.5, "-0.50" },  { 0.75, "0.75" },        { -0.06, "-0.06" },
     };
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(ui::formatKnobValue(value), juce::String(text)) << value;
@@ -124,7 +134,8 @@ TEST(EditorBinding, KnobTexts)
     setParam(p, "resonance", 0.06f);
     setParam(p, "filterEnvAmount", -0.5f);
     CorvaneAudioProcessorEditor e(p);
-    const auto textOf = [&](const char* caption) {
+    const auto textOf = [&](const char* caption)
+    {
         for (const auto& k : e.getKnobs())
             if (k.knob->getLabel().getText() == caption)
                 return k.knob->getSlider().getTextFromValue(k.knob->getSlider().getValue());

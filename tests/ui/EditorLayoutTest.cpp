@@ -50,7 +50,8 @@ TEST(EditorLayout, AtTheInitialSize)
     EXPECT_EQ(e.getCombos()[1].caption->getBounds(), R(263, 376, 72, 27)); // the right half of the row
     EXPECT_EQ(e.getCombos()[2].caption->getBounds(), R(24, 403, 72, 27));
     for (int j = 0; j < 6; ++j)
-        EXPECT_EQ(e.getKnobs()[static_cast<size_t>(j)].knob->getBounds(), R(24 + (j % 3) * 159, 430 + (j / 3) * 111, 159, 111)) << j;
+        EXPECT_EQ(e.getKnobs()[static_cast<size_t>(j)].knob->getBounds(), R(24 + (j % 3) * 159, 430 + (j / 3) * 111, 159, 111))
+            << j;
 
     // ARP / GATE: three toggles of 159, 159 and 160 over the 478-wide row, steps 29 x 74 from (24, 968).
     EXPECT_EQ(toggleNamed(e, "ARP")->button->getBounds(), R(24, 708, 159, 26));

@@ -22,7 +22,7 @@ TEST(Screenshot, WholeWindowAtTwoSizes)
     editor.getPresetBox().setSelectedId(1, juce::dontSendNotification);
     const juce::File folder(CORVANE_SCREENSHOT_DIR);
     ASSERT_TRUE(folder.createDirectory());
-    for (const auto& [w, hgt] : { std::pair { 1400, 1000 }, std::pair { 1000, 760 } })
+    for (const auto& [w, hgt] : { std::pair{ 1400, 1000 }, std::pair{ 1000, 760 } })
     {
         editor.setSize(w, hgt);
         const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);

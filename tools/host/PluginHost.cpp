@@ -8,10 +8,7 @@
 namespace corvane::host
 {
 
-juce::File defaultPluginPath()
-{
-    return juce::File(CORVANE_DEFAULT_PLUGIN);
-}
+juce::File defaultPluginPath() { return juce::File(CORVANE_DEFAULT_PLUGIN); }
 
 LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
@@ -130,8 +127,8 @@ bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, d
     }
     if (!std::isfinite(value) || value < spec->minValue || value > spec->maxValue)
     {
-        error = "value " + juce::String(value) + " for '" + id + "' is outside " + juce::String(spec->minValue) + " .. "
-                + juce::String(spec->maxValue);
+        error = "value " + juce::String(value) + " for '" + id + "' is outside " + juce::String(spec->minValue) + " .. " +
+                juce::String(spec->maxValue);
         return false;
     }
     for (const auto& entry : userParameters(instance))
@@ -198,9 +195,8 @@ bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::ve
             const auto& message = holder->message;
             if (message.isMetaEvent() || message.isSysEx())
                 continue;
-            const double seconds = ticksPerQuarter > 0
-                                       ? message.getTimeStamp() / ticksPerQuarter * 60.0 / bpm
-                                       : message.getTimeStamp();
+            const double seconds =
+                ticksPerQuarter > 0 ? message.getTimeStamp() / ticksPerQuarter * 60.0 / bpm : message.getTimeStamp();
             events.push_back({ static_cast<int64_t>(std::llround(seconds * sampleRate)), message });
         }
     }
@@ -224,7 +220,7 @@ public:
         info.setTimeInSamples(position);
         info.setTimeInSeconds(static_cast<double>(position) / sampleRate);
         info.setPpqPosition(static_cast<double>(position) / sampleRate * bpm / 60.0);
-        info.setTimeSignature(juce::AudioPlayHead::TimeSignature {});
+        info.setTimeSignature(juce::AudioPlayHead::TimeSignature{});
         return info;
     }
 
@@ -236,7 +232,8 @@ private:
 };
 } // namespace
 
-juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events, const RenderSettings& settings)
+juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events,
+                                const RenderSettings& settings)
 {
     FixedTempoPlayHead playHead(settings.bpm, settings.sampleRate);
     instance.setPlayHead(&playHead);

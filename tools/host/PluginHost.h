@@ -65,13 +65,15 @@ bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::ve
 std::vector<TimedMidi> demoPhrase(double bpm, double sampleRate);
 
 /** Renders offline, block by block, with the MIDI placed to the sample and the tempo on the play head. */
-juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events, const RenderSettings& settings);
+juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events,
+                                const RenderSettings& settings);
 
 /** Writes a 32-bit float WAV; the file appears only when complete. */
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
 
 /** Writes a PNG of the waveform and spectrogram; the file appears only when complete. */
-bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title, juce::String& error);
+bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title,
+                  juce::String& error);
 
 /** Strict number parsing for command-line values. */
 bool parseNumber(const juce::String& text, double& value);

@@ -98,7 +98,8 @@ void drawSpectrogram(juce::Graphics& g, const juce::AudioBuffer<float>& audio, d
 }
 } // namespace
 
-bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title, juce::String& error)
+bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::String& title,
+                  juce::String& error)
 {
     const int height = headerHeight + waveHeight + spectrogramHeight;
     juce::Image image(juce::Image::RGB, pictureWidth, height, true);
@@ -108,8 +109,9 @@ bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio,
         g.setColour(juce::Colour(0xffe6e9ef));
         g.setFont(juce::FontOptions(16.0f));
         const double seconds = audio.getNumSamples() / sampleRate;
-        g.drawText(title + "   " + juce::String(seconds, 2) + " s at " + juce::String(sampleRate, 0) + " Hz   (waveform: left blue, right orange; spectrogram 30 Hz .. "
-                       + juce::String(sampleRate * 0.5 / 1000.0, 1) + " kHz, log)",
+        g.drawText(title + "   " + juce::String(seconds, 2) + " s at " + juce::String(sampleRate, 0) +
+                       " Hz   (waveform: left blue, right orange; spectrogram 30 Hz .. " +
+                       juce::String(sampleRate * 0.5 / 1000.0, 1) + " kHz, log)",
                    juce::Rectangle<int>(8, 0, pictureWidth - 16, headerHeight), juce::Justification::centredLeft);
         drawWaveform(g, audio, { 0, headerHeight, pictureWidth, waveHeight });
         drawSpectrogram(g, audio, sampleRate, { 0, headerHeight + waveHeight, pictureWidth, spectrogramHeight });

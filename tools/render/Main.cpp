@@ -11,21 +11,20 @@ using namespace corvane::host;
 
 namespace
 {
-const char* const usage =
-    "usage:\n"
-    "  corvane-render info [--plugin PATH]\n"
-    "  corvane-render --list-presets\n"
-    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
-    "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
-    "                        [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
-    "\n"
-    "  --plugin   the VST3 bundle (default: the module this build made)\n"
-    "  --midi     a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
-    "  --preset   a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
-    "  --set      a parameter by ID, in its own units; choices by item index\n"
-    "  --rate     sample rate in Hz (default 48000); --block block size (default 512)\n"
-    "  --bpm      tempo reported to the plug-in (default 120)\n"
-    "  --seconds  length (default: the phrase plus 2 s of tail)\n";
+const char* const usage = "usage:\n"
+                          "  corvane-render info [--plugin PATH]\n"
+                          "  corvane-render --list-presets\n"
+                          "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
+                          "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
+                          "                        [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
+                          "\n"
+                          "  --plugin   the VST3 bundle (default: the module this build made)\n"
+                          "  --midi     a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
+                          "  --preset   a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
+                          "  --set      a parameter by ID, in its own units; choices by item index\n"
+                          "  --rate     sample rate in Hz (default 48000); --block block size (default 512)\n"
+                          "  --bpm      tempo reported to the plug-in (default 120)\n"
+                          "  --seconds  length (default: the phrase plus 2 s of tail)\n";
 
 struct Failure
 {
@@ -56,49 +55,62 @@ double numberArgument(const juce::String& flag, const juce::String& text, double
 {
     double value = 0.0;
     if (!parseNumber(text, value) || value < low || value > high)
-        throw Failure { flag + " needs a number in " + juce::String(low) + " .. " + juce::String(high) + ", got '" + text + "'", 2 };
+        throw Failure{ flag + " needs a number in " + juce::String(low) + " .. " + juce::String(high) + ", got '" + text + "'",
+                       2 };
     return value;
 }
 
-juce::File fileArgument(const juce::String& text)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
-}
+juce::File fileArgument(const juce::String& text) { return juce::File::getCurrentWorkingDirectory().getChildFile(text); }
 
 Options parse(const juce::StringArray& args)
 {
     Options options;
     if (args.isEmpty())
-        throw Failure { "no command given", 2 };
+        throw Failure{ "no command given", 2 };
     options.command = args[0];
     if (options.command != "info" && options.command != "render")
-        throw Failure { "unknown command '" + options.command + "'", 2 };
+        throw Failure{ "unknown command '" + options.command + "'", 2 };
 
     for (int i = 1; i < args.size(); ++i)
     {
         const auto flag = args[i];
-        const auto next = [&]() -> juce::String {
+        const auto next = [&]() -> juce::String
+        {
             if (i + 1 >= args.size())
-                throw Failure { flag + " needs a value", 2 };
+                throw Failure{ flag + " needs a value", 2 };
             return args[++i];
         };
-        if (flag == "--plugin") options.plugin = fileArgument(next());
-        else if (options.command == "info") throw Failure { "unknown option '" + flag + "' for info", 2 };
-        else if (flag == "--midi") options.midi = fileArgument(next());
-        else if (flag == "--set") options.sets.add(next());
-        else if (flag == "--preset") options.preset = next();
-        else if (flag == "--state-in") options.stateIn = fileArgument(next());
-        else if (flag == "--state-out") options.stateOut = fileArgument(next());
-        else if (flag == "--out") options.out = fileArgument(next());
-        else if (flag == "--png") options.png = fileArgument(next());
-        else if (flag == "--rate") options.sampleRate = numberArgument(flag, next(), 8000.0, 384000.0);
-        else if (flag == "--block") options.blockSize = static_cast<int>(numberArgument(flag, next(), 1.0, 65536.0));
-        else if (flag == "--bpm") options.bpm = numberArgument(flag, next(), 1.0, 999.0);
-        else if (flag == "--seconds") options.seconds = numberArgument(flag, next(), 0.001, 3600.0);
-        else throw Failure { "unknown option '" + flag + "'", 2 };
+        if (flag == "--plugin")
+            options.plugin = fileArgument(next());
+        else if (options.command == "info")
+            throw Failure{ "unknown option '" + flag + "' for info", 2 };
+        else if (flag == "--midi")
+            options.midi = fileArgument(next());
+        else if (flag == "--set")
+            options.sets.add(next());
+        else if (flag == "--preset")
+            options.preset = next();
+        else if (flag == "--state-in")
+            options.stateIn = fileArgument(next());
+        else if (flag == "--state-out")
+            options.stateOut = fileArgument(next());
+        else if (flag == "--out")
+            options.out = fileArgument(next());
+        else if (flag == "--png")
+            options.png = fileArgument(next());
+        else if (flag == "--rate")
+            options.sampleRate = numberArgument(flag, next(), 8000.0, 384000.0);
+        else if (flag == "--block")
+            options.blockSize = static_cast<int>(numberArgument(flag, next(), 1.0, 65536.0));
+        else if (flag == "--bpm")
+            options.bpm = numberArgument(flag, next(), 1.0, 999.0);
+        else if (flag == "--seconds")
+            options.seconds = numberArgument(flag, next(), 0.001, 3600.0);
+        else
+            throw Failure{ "unknown option '" + flag + "'", 2 };
     }
     if (options.command == "render" && options.out == juce::File())
-        throw Failure { "render needs --out FILE.wav", 2 };
+        throw Failure{ "render needs --out FILE.wav", 2 };
     return options;
 }
 
@@ -107,7 +119,7 @@ int runInfo(const Options& options)
     juce::String error;
     auto plugin = loadPlugin(options.plugin, 48000.0, 512, error);
     if (plugin.instance == nullptr)
-        throw Failure { error };
+        throw Failure{ error };
     std::cout << juce::JSON::toString(describePlugin(plugin), false).toStdString() << std::endl;
     return 0;
 }
@@ -121,7 +133,7 @@ int runRender(const Options& options)
     if (options.midi != juce::File())
     {
         if (!readMidiFile(options.midi, options.bpm, options.sampleRate, events, error))
-            throw Failure { error };
+            throw Failure{ error };
     }
     else
     {
@@ -130,17 +142,17 @@ int runRender(const Options& options)
 
     juce::MemoryBlock state;
     if (options.stateIn != juce::File() && !options.stateIn.loadFileAsData(state))
-        throw Failure { "cannot read state file " + options.stateIn.getFullPathName() };
+        throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
 
     auto plugin = loadPlugin(options.plugin, options.sampleRate, options.blockSize, error);
     if (plugin.instance == nullptr)
-        throw Failure { error };
+        throw Failure{ error };
     auto& instance = *plugin.instance;
 
     if (options.stateIn != juce::File())
         instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     if (options.preset.isNotEmpty() && !applyPreset(instance, options.preset, error))
-        throw Failure { error };
+        throw Failure{ error };
 
     for (const auto& assignment : options.sets)
     {
@@ -148,9 +160,9 @@ int runRender(const Options& options)
         const auto valueText = assignment.fromFirstOccurrenceOf("=", false, false);
         double value = 0.0;
         if (!assignment.contains("=") || !parseNumber(valueText, value))
-            throw Failure { "--set needs ID=NUMBER, got '" + assignment + "'", 2 };
+            throw Failure{ "--set needs ID=NUMBER, got '" + assignment + "'", 2 };
         if (!setParameter(instance, id, value, error))
-            throw Failure { error };
+            throw Failure{ error };
     }
 
     RenderSettings settings;
@@ -165,21 +177,23 @@ int runRender(const Options& options)
     const auto audio = render(instance, events, settings);
 
     if (!writeWav(options.out, audio, options.sampleRate, error))
-        throw Failure { error };
+        throw Failure{ error };
     if (options.png != juce::File() && !writePicture(options.png, audio, options.sampleRate, plugin.description.name, error))
-        throw Failure { error };
+        throw Failure{ error };
     if (options.stateOut != juce::File())
     {
         juce::MemoryBlock saved;
         instance.getStateInformation(saved);
         const juce::TemporaryFile temporary(options.stateOut);
-        if (!temporary.getFile().replaceWithData(saved.getData(), saved.getSize()) || !temporary.overwriteTargetFileWithTemporary())
-            throw Failure { "cannot write state file " + options.stateOut.getFullPathName() };
+        if (!temporary.getFile().replaceWithData(saved.getData(), saved.getSize()) ||
+            !temporary.overwriteTargetFileWithTemporary())
+            throw Failure{ "cannot write state file " + options.stateOut.getFullPathName() };
     }
 
     const float peak = audio.getNumSamples() > 0 ? audio.getMagnitude(0, audio.getNumSamples()) : 0.0f;
     std::cerr << "rendered " << juce::String(seconds, 2) << " s at " << options.sampleRate << " Hz to "
-              << options.out.getFullPathName() << ", peak " << juce::Decibels::toString(juce::Decibels::gainToDecibels(peak)) << std::endl;
+              << options.out.getFullPathName() << ", peak " << juce::Decibels::toString(juce::Decibels::gainToDecibels(peak))
+              << std::endl;
     return 0;
 }
 } // namespace
