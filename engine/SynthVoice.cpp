@@ -95,16 +95,6 @@ void SynthVoice::release()
     keyHeld = false;
 }
 
-void SynthVoice::refreshPanCache(int unison, float spread) noexcept
-{
-    if (unison == cachedUnison && exactlyEqual(spread, cachedSpread))
-        return;
-    cachedUnison = unison;
-    cachedSpread = spread;
-    for (int i = 0; i < unison; ++i)
-        slotPan(i, unison, spread, panLeft[i], panRight[i]);
-}
-
 bool SynthVoice::beginSample(const EngineParams& params, float p, float q, VoiceFrame& frame, float* noise)
 {
     if (!ampEnv.isActive())
@@ -149,8 +139,6 @@ bool SynthVoice::beginSample(const EngineParams& params, float p, float q, Voice
     }
     frame.cutoffHz = params.cutoff * keyFactor;
     frame.cutoffOctaves = 2.0f * params.lfo2Depth * q + 4.0f * params.filterEnvAmount * e + cutoffMod;
-
-    refreshPanCache(n, clampTo((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f));
 
     const float cents = 3.0f * params.drift * p + 12.0f * params.lfo1Depth * p + driftCents + pitchMod;
     frame.frequency = frequency;

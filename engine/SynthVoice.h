@@ -21,8 +21,8 @@ struct VoiceFrame
     float panMod = 0.0f;
 };
 
-/** One voice's own state: note, envelopes, modulation, drift, noise and pan
-    gains. Its unison slots' oscillators and filters run in the engine's lanes. */
+/** One voice's own state: note, envelopes, modulation, drift and noise.
+    Its unison slots' oscillators and filters run in the engine's lanes. */
 class SynthVoice
 {
 public:
@@ -57,8 +57,6 @@ public:
     /** The cutoff this voice used for its last sample, in Hz. */
     float getLastCutoff() const noexcept { return lastCutoff; }
     void setLastCutoff(float hz) noexcept { lastCutoff = hz; }
-    float getPanLeft(int slot) const noexcept { return panLeft[slot]; }
-    float getPanRight(int slot) const noexcept { return panRight[slot]; }
 
     /** The voice's white-noise source: uniform in [-1, 1). */
     float nextRandom() noexcept;
@@ -73,7 +71,6 @@ public:
 
 private:
     static void setEnvelope(juce::ADSR& envelope, float attack, float decay, float sustain, float release);
-    void refreshPanCache(int unison, float spread) noexcept;
 
     double sampleRate = 44100.0;
     juce::ADSR ampEnv;
@@ -83,10 +80,6 @@ private:
     float driftCents = 0.0f;
     float pinkState = 0.0f;
     float frequency = 440.0f;
-    float cachedSpread = -1.0f;
-    int cachedUnison = 0;
-    float panLeft[maxUnison]{};
-    float panRight[maxUnison]{};
     uint32_t rngState = 0x12345678u;
     bool keyHeld = false;
     float lastCutoff = 0.0f;

@@ -191,10 +191,10 @@ TEST(SynthEngine, UnisonDetuneAndSpread)
     const auto& voice = engine.getVoice(0);
     render(engine, p, 1);
     // Positions -1, 0, +1: the left slot only in the left channel.
-    EXPECT_FLOAT_EQ(voice.getPanLeft(0), 1.0f);
-    EXPECT_FLOAT_EQ(voice.getPanRight(0), 0.0f);
-    EXPECT_FLOAT_EQ(voice.getPanLeft(1), std::sqrt(0.5f));
-    EXPECT_FLOAT_EQ(voice.getPanRight(2), 1.0f);
+    EXPECT_FLOAT_EQ(engine.getPanLeft(0), 1.0f);
+    EXPECT_FLOAT_EQ(engine.getPanRight(0), 0.0f);
+    EXPECT_FLOAT_EQ(engine.getPanLeft(1), std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(engine.getPanRight(2), 1.0f);
 
     // The right channel holds the centre and upper slots only: its highest
     // component sits 50 cents (first-order) above the note.
