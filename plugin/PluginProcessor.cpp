@@ -4,6 +4,7 @@
 #include "OutputStage.h"
 #include "ui/PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace corvane;
@@ -271,7 +272,7 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     auto event = midi.cbegin();
     const auto eventsEnd = midi.cend();
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < numSamples;)
     {
         for (; event != eventsEnd && (*event).samplePosition <= n; ++event)
         {
@@ -285,18 +286,29 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         if ((n & 15) == 0)
             params.cutoff = cutoffSmoother.skip(16);
 
-        engine.render(left, right, n, 1, params, currentBpm);
+        // The engine renders a run of samples in one call: up to the next MIDI
+        // event, the next cutoff update (every 16 samples) or, with the
+        // arpeggiator on, one sample, since a step may start at any sample.
+        int end = std::min(numSamples, (n | 15) + 1);
+        if (arpOn)
+            end = n + 1;
+        if (event != eventsEnd)
+            end = std::min(end, std::max(n + 1, (*event).samplePosition));
+        engine.render(left, right, n, end - n, params, currentBpm);
 
-        if (gateOn)
+        for (; n < end; ++n)
         {
-            const float g = gateGain(stepSamples);
-            left[n] *= g;
-            right[n] *= g;
-        }
-        advanceGate(stepSamples);
+            if (gateOn)
+            {
+                const float g = gateGain(stepSamples);
+                left[n] *= g;
+                right[n] *= g;
+            }
+            advanceGate(stepSamples);
 
-        if (rawValue(bypassIndex) < 0.5f)
-            chorus.processSample(left + n, right + n, rawValue(chorusMixIndex));
+            if (rawValue(bypassIndex) < 0.5f)
+                chorus.processSample(left + n, right + n, rawValue(chorusMixIndex));
+        }
     }
 
     if (rawValue(bypassIndex) < 0.5f)
