@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -51,8 +53,8 @@ public:
         const float bR = highCutRight - lowCutRight;
         const float bL = highCutLeft - lowCutLeft;
 
-        lineLeft[writeIndex] = std::tanh(bR * feedback + inL);
-        lineRight[writeIndex] = std::tanh(bL * feedback + inR);
+        lineLeft[writeIndex] = tanhLane(bR * feedback + inL);
+        lineRight[writeIndex] = tanhLane(bL * feedback + inR);
 
         *left = (1.0f - mix) * inL + mix * yL;
         *right = (1.0f - mix) * inR + mix * yR;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReverbCore.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
     uint64_t tapSamples() const noexcept
     {
         const uint64_t n = lineLeft.size();
-        const float tapMs = std::sin(angle) * 1.5f + preDelayMs + 2.0f;
+        const float tapMs = sinLane(angle) * 1.5f + preDelayMs + 2.0f;
         const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
         uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
         if (d > n - 2)

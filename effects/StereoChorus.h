@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -39,7 +41,7 @@ private:
     float channel(std::vector<float>& line, float& smooth, float& dc, float in, float phaseOffset, float mix) noexcept
     {
         const size_t n = line.size();
-        const float delay = (std::sin(phase + phaseOffset) * 0.007f + 0.016f) * static_cast<float>(sampleRate);
+        const float delay = (sinLane(phase + phaseOffset) * 0.007f + 0.016f) * static_cast<float>(sampleRate);
         const float position = (static_cast<float>(writeIndex) + static_cast<float>(n)) - delay;
         // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
         size_t k = static_cast<size_t>(position);

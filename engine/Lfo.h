@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <cmath>
 
 namespace corvane
@@ -37,7 +39,7 @@ struct Lfo
     /** The value at the current phase (-1..1), then advances. */
     float next() noexcept
     {
-        const auto value = static_cast<float>(std::sin(6.283185307179586 * phase));
+        const float value = sinTurns(phase);
         phase += increment;
         if (phase >= 1.0)
             phase -= 1.0;

@@ -74,7 +74,7 @@ CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float
     {
         CORVANE_LANES
         for (int v = 0; v < lanesUsed; ++v)
-            out[v] = live[v] != 0 ? std::sin(6.2831855f * static_cast<float>(phase[v])) : 0.0f;
+            out[v] = live[v] != 0 ? sinLane(6.2831855f * static_cast<float>(phase[v])) : 0.0f;
     }
     else
     {

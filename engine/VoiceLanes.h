@@ -7,6 +7,7 @@
 // lanes of silent voices, and the rows at or beyond the unison count, keep
 // their state untouched.
 
+#include "FastMath.h"
 #include "Saturate.h"
 
 #include <algorithm>
@@ -37,29 +38,6 @@ struct alignas(64) VoiceLanes
     /** Zeroes one voice's ladder and state-variable filter states. */
     void resetFilters(int voice) noexcept;
 };
-
-/** 2^x for -126 <= x <= 126 within about two units in the last place of a
-    float, written so that a loop of them runs in vector registers. */
-inline float exp2Lane(float x) noexcept
-{
-    x = std::min(std::max(x, -126.0f), 126.0f);
-    // Round to the nearest whole number: adding and taking away 1.5 x 2^23 drops the fraction.
-    const float whole = (x + 12582912.0f) - 12582912.0f;
-    const float f = x - whole; // -0.5 .. 0.5
-    // 2^f = e^(f ln 2), its series to the 7th power: below 1e-9 relative on this range.
-    float p = 1.5252734e-5f;
-    p = p * f + 1.5403530e-4f;
-    p = p * f + 1.3333558e-3f;
-    p = p * f + 9.6181291e-3f;
-    p = p * f + 5.5504109e-2f;
-    p = p * f + 2.4022651e-1f;
-    p = p * f + 6.9314718e-1f;
-    p = p * f + 1.0f;
-    const auto bits = static_cast<uint32_t>(static_cast<int32_t>(whole) + 127) << 23;
-    float scale;
-    std::memcpy(&scale, &bits, sizeof scale);
-    return p * scale;
-}
 
 /** What one sample gives the rows: per-voice values (one per lane) and the block's settings. */
 struct RowInputs

@@ -1,0 +1,96 @@
+#pragma once
+
+// Powers of two, sines and hyperbolic tangents within a few units in the last
+// place of a float, written without branches or library calls so that a loop
+// of them runs in vector registers and a single call costs a few dozen
+// instructions. The library's versions are exact to half a unit but cost
+// several times more, and they are called per sample in the voices and effects.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace corvane
+{
+
+/** 2^x for -126 <= x <= 126 within about two units in the last place of a float. */
+inline float exp2Lane(float x) noexcept
+{
+    x = std::min(std::max(x, -126.0f), 126.0f);
+    // Round to the nearest whole number: adding and taking away 1.5 x 2^23 drops the fraction.
+    const float whole = (x + 12582912.0f) - 12582912.0f;
+    const float f = x - whole; // -0.5 .. 0.5
+    // 2^f = e^(f ln 2), its series to the 7th power: below 1e-9 relative on this range.
+    float p = 1.5252734e-5f;
+    p = p * f + 1.5403530e-4f;
+    p = p * f + 1.3333558e-3f;
+    p = p * f + 9.6181291e-3f;
+    p = p * f + 5.5504109e-2f;
+    p = p * f + 2.4022651e-1f;
+    p = p * f + 6.9314718e-1f;
+    p = p * f + 1.0f;
+    const auto bits = static_cast<uint32_t>(static_cast<int32_t>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+/** sin(r) for -pi/2 <= r <= pi/2: the series to the 13th power (below 1e-9). */
+inline float sinQuarterLane(float r) noexcept
+{
+    const float y = r * r;
+    float p = 1.6059044e-10f;
+    p = p * y - 2.5052108e-8f;
+    p = p * y + 2.7557319e-6f;
+    p = p * y - 1.9841270e-4f;
+    p = p * y + 8.3333333e-3f;
+    p = p * y - 1.6666667e-1f;
+    return r + r * y * p;
+}
+
+/** sin(x) for |x| <= 64 within about two units in the last place (absolute,
+    near the zeros). */
+inline float sinLane(float x) noexcept
+{
+    const float k = (x * 0.31830988f + 12582912.0f) - 12582912.0f; // nearest multiple of pi
+    // x - k pi in three parts, the first exact for |k| < 2^16.
+    float r = x - k * 3.140625f;
+    r = r - k * 9.6750259e-4f;
+    r = r - k * 1.5099580e-7f;
+    const float s = sinQuarterLane(r);
+    const auto odd = static_cast<int32_t>(k) & 1;
+    return odd != 0 ? -s : s;
+}
+
+/** sin(2 pi phase) for a phase in cycles (any finite double), to a float. */
+inline float sinTurns(double phase) noexcept
+{
+    double r = phase - std::nearbyint(phase); // -0.5 .. 0.5
+    // Mirror into -1/4 .. 1/4 (exact subtractions), where the series is used.
+    r = r > 0.25 ? 0.5 - r : (r < -0.25 ? -0.5 - r : r);
+    return sinQuarterLane(static_cast<float>(r * 6.283185307179586));
+}
+
+/** tanh(x) within a few units in the last place; +-1 beyond about +-9, NaN stays NaN. */
+inline float tanhLane(float x) noexcept
+{
+    const float a = std::abs(x);
+    // Near 0: x (1 + y P(y)), y = x^2, the series to the 17th power (below 1e-9 for |x| < 0.5).
+    const float y = x * x;
+    float p = 5.9002744e-4f;
+    p = p * y - 1.4558344e-3f;
+    p = p * y + 3.5921280e-3f;
+    p = p * y - 8.8632355e-3f;
+    p = p * y + 2.1869489e-2f;
+    p = p * y - 5.3968254e-2f;
+    p = p * y + 1.3333333e-1f;
+    p = p * y - 3.3333333e-1f;
+    const float small = x + x * y * p;
+    // Elsewhere: (1 - e) / (1 + e) with e = exp(-2|x|), which has no cancellation there.
+    const float e = exp2Lane(-2.8853901f * a);
+    const float large = std::copysign((1.0f - e) / (1.0f + e), x);
+    return a < 0.5f ? small : large;
+}
+
+} // namespace corvane
