@@ -1,6 +1,8 @@
-// The effects after the voice loop: phaser, then per sample the ping-pong delay,
-// the pre-delayed reverb and its mix, then the two-times oversampled tanh.
-// The chorus runs per sample inside the voice loop (PluginProcessor.cpp).
+// The effects after the voice loop: phaser, ping-pong delay, pre-delayed reverb
+// and its mix, then the two-times oversampled tanh. Every stage is causal and
+// keeps its own state, so all of them run in one pass, sample by sample, which
+// lets the processor overlap their serial filter chains. The chorus runs per
+// sample inside the voice loop (PluginProcessor.cpp).
 
 #include "PluginProcessor.h"
 
@@ -17,21 +19,7 @@ float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 
 void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    // The phaser and the oversampler hold buffers for the block size given to
-    // prepareToPlay; a host that sends a longer block is served in pieces.
-    const auto inPieces = [&](auto&& process)
-    {
-        for (int start = 0; start < numSamples; start += maxBlockSize)
-        {
-            const int length = std::min(maxBlockSize, numSamples - start);
-            juce::dsp::AudioBlock<float> block(buffer.getArrayOfWritePointers(), 2, static_cast<size_t>(start),
-                                               static_cast<size_t>(length));
-            process(block);
-        }
-    };
-
     phaser.setMix(rawValue(phaserMixIndex));
-    inPieces([this](juce::dsp::AudioBlock<float>& block) { phaser.process(juce::dsp::ProcessContextReplacing<float>(block)); });
 
     juce::Reverb::Parameters settings;
     settings.roomSize = clamp01(rawValue(reverbSizeIndex) + 0.2f * rawValue(spaceIndex));
@@ -48,29 +36,32 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
 
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
-    for (int n = 0; n < numSamples; ++n)
+    // The phaser's LFO and the oversampler's flush of tiny states go by blocks of
+    // at most the size given to prepareToPlay; a longer host block is taken in pieces.
+    const int piece = std::max(1, maxBlockSize);
+    for (int start = 0; start < numSamples; start += piece)
     {
-        const float space = rawValue(spaceIndex);
-        delay.processSample(left + n, right + n, delaySeconds, rawValue(delayFeedbackIndex),
-                            clamp01(rawValue(delayMixIndex) + 0.2f * space), rawValue(delayLowIndex), rawValue(delayHighIndex));
-        const float dryL = left[n];
-        const float dryR = right[n];
-        reverb.processSample(left + n, right + n);
-        const float q = clamp01(rawValue(reverbMixIndex) + 0.4f * space);
-        left[n] = (1.0f - q) * dryL + q * left[n];
-        right[n] = (1.0f - q) * dryR + q * right[n];
-    }
-
-    inPieces(
-        [this](juce::dsp::AudioBlock<float>& block)
+        const int end = std::min(numSamples, start + piece);
+        phaser.beginBlock(end - start);
+        for (int n = start; n < end; ++n)
         {
-            auto up = oversampling.processSamplesUp(block);
-            for (size_t c = 0; c < up.getNumChannels(); ++c)
-            {
-                float* x = up.getChannelPointer(c);
-                for (size_t i = 0; i < up.getNumSamples(); ++i)
-                    x[i] = std::tanh(x[i]);
-            }
-            oversampling.processSamplesDown(block);
-        });
+            float l = left[n], r = right[n];
+            phaser.processSample(l, r);
+
+            const float space = rawValue(spaceIndex);
+            delay.processSample(&l, &r, delaySeconds, rawValue(delayFeedbackIndex),
+                                clamp01(rawValue(delayMixIndex) + 0.2f * space), rawValue(delayLowIndex),
+                                rawValue(delayHighIndex));
+            const float dryL = l, dryR = r;
+            reverb.processSample(&l, &r);
+            const float q = clamp01(rawValue(reverbMixIndex) + 0.4f * space);
+            l = (1.0f - q) * dryL + q * l;
+            r = (1.0f - q) * dryR + q * r;
+
+            oversampling.processSample(l, r);
+            left[n] = l;
+            right[n] = r;
+        }
+        oversampling.endBlock();
+    }
 }

@@ -112,13 +112,12 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
     delay.prepare(currentSampleRate);
     reverb.prepare(currentSampleRate);
 
-    phaser.prepare({ currentSampleRate, static_cast<juce::uint32>(maxBlockSize), 2 });
+    phaser.prepare(currentSampleRate, maxBlockSize);
     phaser.reset();
     phaser.setRate(0.18f);
     phaser.setDepth(0.5f);
     phaser.setCentreFrequency(650.0f);
     phaser.setFeedback(0.2f);
-    oversampling.initProcessing(static_cast<size_t>(maxBlockSize));
     oversampling.reset();
 
     cutoffSmoother.reset(sampleRate, 0.015);

@@ -5,8 +5,10 @@
 
 #include "Parameters.h"
 #include "effects/PingPongDelay.h"
+#include "effects/OversampledTanh.h"
 #include "effects/PreDelayReverb.h"
 #include "effects/StereoChorus.h"
+#include "effects/StereoPhaser.h"
 #include "engine/EngineParams.h"
 #include "engine/SynthEngine.h"
 
@@ -127,8 +129,8 @@ private:
     corvane::StereoChorus chorus;
     corvane::PingPongDelay delay;
     corvane::PreDelayReverb reverb;
-    juce::dsp::Phaser<float> phaser;
-    juce::dsp::Oversampling<float> oversampling{ 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
+    corvane::StereoPhaser phaser;         // JUCE's phaser, sample for sample
+    corvane::OversampledTanh oversampling; // JUCE's 2x polyphase IIR around a tanh
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
     juce::SmoothedValue<float> outputGainSmoother;
 

@@ -1,0 +1,160 @@
+#include "OversampledTanh.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace corvane
+{
+
+namespace
+{
+using Vec = float __attribute__((vector_size(16)));
+using IVec = int32_t __attribute__((vector_size(16)));
+
+/** tanhLane (FastMath.h) on four lanes at once, the same arithmetic step for step. */
+inline Vec tanhVec(Vec x) noexcept
+{
+    const IVec bits = __builtin_bit_cast(IVec, x);
+    const IVec signBit = bits & static_cast<int32_t>(0x80000000u);
+    const IVec magnitude = bits & 0x7fffffff;
+    const Vec a = __builtin_bit_cast(Vec, magnitude);
+
+    const Vec y = x * x;
+    Vec p = y * 5.9002744e-4f - 1.4558344e-3f;
+    p = p * y + 3.5921280e-3f;
+    p = p * y - 8.8632355e-3f;
+    p = p * y + 2.1869489e-2f;
+    p = p * y - 5.3968254e-2f;
+    p = p * y + 1.3333333e-1f;
+    p = p * y - 3.3333333e-1f;
+    const Vec small = x + x * y * p;
+
+    Vec z = a * -2.8853901f;
+    z = z < -126.0f ? Vec{ -126.0f, -126.0f, -126.0f, -126.0f } : z;
+    z = 126.0f < z ? Vec{ 126.0f, 126.0f, 126.0f, 126.0f } : z;
+    const Vec whole = (z + 12582912.0f) - 12582912.0f;
+    const Vec f = z - whole;
+    Vec q = f * 1.5252734e-5f + 1.5403530e-4f;
+    q = q * f + 1.3333558e-3f;
+    q = q * f + 9.6181291e-3f;
+    q = q * f + 5.5504109e-2f;
+    q = q * f + 2.4022651e-1f;
+    q = q * f + 6.9314718e-1f;
+    q = q * f + 1.0f;
+    const IVec scaleBits = (__builtin_convertvector(whole, IVec) + 127) << 23;
+    const Vec e = q * __builtin_bit_cast(Vec, scaleBits);
+    const Vec ratio = (1.0f - e) / (1.0f + e);
+    const IVec largeBits = __builtin_bit_cast(IVec, ratio) | signBit;
+    const Vec large = __builtin_bit_cast(Vec, largeBits);
+    return a < 0.5f ? small : large;
+}
+} // namespace
+
+void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
+{
+    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transitionWidth, stopbandDB);
+    // One list, direct branch first, split in two as JUCE's stage splits it.
+    std::vector<float> all;
+    for (int i = 0; i < structure.directPath.size(); ++i)
+        all.push_back(structure.directPath.getObjectPointer(i)->coefficients[0]);
+    for (int i = 1; i < structure.delayedPath.size(); ++i) // the first delayed element is the delay itself
+        all.push_back(structure.delayedPath.getObjectPointer(i)->coefficients[0]);
+    const auto split = static_cast<std::ptrdiff_t>(all.size() - all.size() / 2);
+    const std::vector<float> direct(all.begin(), all.begin() + split), delayed(all.begin() + split, all.end());
+    directStages = static_cast<int>(direct.size());
+    delayedStages = static_cast<int>(delayed.size());
+    const size_t steps = std::max(direct.size(), delayed.size());
+    coefficients.assign(steps, Vec{});
+    state.assign(steps, Vec{});
+    for (size_t j = 0; j < steps; ++j)
+    {
+        const float d = j < direct.size() ? direct[j] : 0.0f;
+        const float e = j < delayed.size() ? delayed[j] : 0.0f;
+        coefficients[j] = Vec{ d, d, e, e };
+    }
+}
+
+OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
+{
+    const int shared = std::min(directStages, delayedStages);
+    const int steps = static_cast<int>(coefficients.size());
+    for (int j = 0; j < shared; ++j)
+    {
+        const Vec alpha = coefficients[static_cast<size_t>(j)];
+        const Vec out = alpha * x + state[static_cast<size_t>(j)];
+        state[static_cast<size_t>(j)] = x - alpha * out;
+        x = out;
+    }
+    // One branch has more stages: the other's lanes pass through unchanged.
+    const bool directLonger = directStages > delayedStages;
+    for (int j = shared; j < steps; ++j)
+    {
+        const Vec alpha = coefficients[static_cast<size_t>(j)];
+        const Vec out = alpha * x + state[static_cast<size_t>(j)];
+        state[static_cast<size_t>(j)] = x - alpha * out;
+        x = directLonger ? Vec{ out[0], out[1], x[2], x[3] } : Vec{ x[0], x[1], out[2], out[3] };
+    }
+    return x;
+}
+
+OversampledTanh::OversampledTanh()
+{
+    // JUCE's maximum-quality first stage: transition widths 0.1 x 0.5 (up) and 0.12 x 0.5
+    // (down), stop bands at -90 dB and -75 dB.
+    up.design(0.10f * 0.5f, -90.0f);
+    down.design(0.12f * 0.5f, -75.0f);
+}
+
+int OversampledTanh::getNumStages(bool isUp, bool delayed) const noexcept
+{
+    const Filter& filter = isUp ? up : down;
+    return delayed ? filter.delayedStages : filter.directStages;
+}
+
+void OversampledTanh::reset() noexcept
+{
+    for (auto* filter : { &up, &down })
+        for (auto& s : filter->state)
+            s = Vec{};
+    delayLeft = delayRight = 0.0f;
+}
+
+template <bool Saturate>
+void OversampledTanh::processOne(float& left, float& right) noexcept
+{
+    // Up: lanes 0, 1 give the even samples at the raised rate, lanes 2, 3 the odd ones.
+    Vec x = up.run(Vec{ left, right, left, right });
+    if constexpr (Saturate)
+        x = tanhVec(x);
+    // Down: the even samples through the direct branch, the odd ones through the delayed one.
+    const Vec y = down.run(x);
+    left = (delayLeft + y[0]) * 0.5f;
+    right = (delayRight + y[1]) * 0.5f;
+    delayLeft = y[2];
+    delayRight = y[3];
+}
+
+void OversampledTanh::processSample(float& left, float& right) noexcept { processOne<true>(left, right); }
+
+void OversampledTanh::processSampleLinear(float& left, float& right) noexcept { processOne<false>(left, right); }
+
+void OversampledTanh::endBlock() noexcept
+{
+    for (auto* filter : { &up, &down })
+        for (auto& s : filter->state)
+            for (int lane = 0; lane < 4; ++lane)
+                if (!(s[lane] < -1.0e-8f || s[lane] > 1.0e-8f))
+                    s[lane] = 0.0f;
+}
+
+void OversampledTanh::process(float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processSample(left[i], right[i]);
+    endBlock();
+}
+
+} // namespace corvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+namespace corvane
+{
+
+/** The saturation stage: both channels raised to twice the sample rate by
+    JUCE's polyphase half-band IIR (the maximum-quality two-times design of
+    juce::dsp::Oversampling), replaced by their hyperbolic tangent, and brought
+    back down by the matching filter, one input sample at a time. The filter
+    arithmetic is JUCE's, sample for sample; the two channels and the two
+    polyphase branches run side by side in one vector. */
+class OversampledTanh
+{
+public:
+    /** Designs the filters (allocates). */
+    OversampledTanh();
+
+    /** Clears every filter state. */
+    void reset() noexcept;
+
+    /** One stereo sample in place. */
+    void processSample(float& left, float& right) noexcept;
+
+    /** Marks the end of a block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
+    void endBlock() noexcept;
+
+    /** A whole block in place, then endBlock. */
+    void process(float* left, float* right, int numSamples) noexcept;
+
+    /** The filter stages: the up filter's direct and delayed branch, the same for down. */
+    int getNumStages(bool up, bool delayed) const noexcept;
+
+    /** Without the tanh: the filters alone, for comparing with JUCE's oversampler. */
+    void processSampleLinear(float& left, float& right) noexcept;
+
+private:
+    using Vec = float __attribute__((vector_size(16)));
+
+    struct Filter
+    {
+        std::vector<Vec> coefficients; // per step: direct branch in lanes 0, 1, delayed in 2, 3
+        std::vector<Vec> state;
+        int directStages = 0, delayedStages = 0;
+        void design(float transitionWidth, float stopbandDB);
+        Vec run(Vec x) noexcept;
+    };
+
+    template <bool Saturate>
+    void processOne(float& left, float& right) noexcept;
+
+    Filter up, down;
+    float delayLeft = 0.0f, delayRight = 0.0f;
+};
+
+} // namespace corvane
