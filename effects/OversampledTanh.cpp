@@ -122,8 +122,7 @@ void OversampledTanh::reset() noexcept
     delayLeft = delayRight = 0.0f;
 }
 
-template <bool Saturate>
-void OversampledTanh::processOne(float& left, float& right) noexcept
+template <bool Saturate> void OversampledTanh::processOne(float& left, float& right) noexcept
 {
     // Up: lanes 0, 1 give the even samples at the raised rate, lanes 2, 3 the odd ones.
     Vec x = up.run(Vec{ left, right, left, right });

@@ -47,8 +47,7 @@ private:
         Vec run(Vec x) noexcept;
     };
 
-    template <bool Saturate>
-    void processOne(float& left, float& right) noexcept;
+    template <bool Saturate> void processOne(float& left, float& right) noexcept;
 
     Filter up, down;
     float delayLeft = 0.0f, delayRight = 0.0f;

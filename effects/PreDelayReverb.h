@@ -37,26 +37,32 @@ public:
     }
 
     /** One stereo sample in place: pre-delay, then the reverb (wet only). */
-    void processSample(float* left, float* right) noexcept
+    void processSample(float* left, float* right) noexcept { processBlock(left, right, 1); }
+
+    /** numSamples stereo samples in place: the same as processSample on each in turn. */
+    void processBlock(float* left, float* right, int numSamples) noexcept
     {
         if (!lineLeft.empty())
         {
             const uint64_t n = lineLeft.size();
-            const uint64_t d = tapSamples();
-            const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
-            const float inL = *left;
-            const float inR = *right;
-            *left = lineLeft[k];
-            *right = lineRight[k];
-            lineLeft[writeIndex] = inL;
-            lineRight[writeIndex] = inR;
-            if (++writeIndex == n)
-                writeIndex = 0;
-            angle += increment;
-            if (angle > 6.2831855f)
-                angle -= 6.2831855f;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const uint64_t d = tapSamples();
+                const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
+                const float inL = left[i];
+                const float inR = right[i];
+                left[i] = lineLeft[k];
+                right[i] = lineRight[k];
+                lineLeft[writeIndex] = inL;
+                lineRight[writeIndex] = inR;
+                if (++writeIndex == n)
+                    writeIndex = 0;
+                angle += increment;
+                if (angle > 6.2831855f)
+                    angle -= 6.2831855f;
+            }
         }
-        reverb.processStereo(left, right, 1);
+        reverb.processStereo(left, right, numSamples);
     }
 
     float getPreDelayMs() const noexcept { return preDelayMs; }

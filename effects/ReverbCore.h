@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace corvane
@@ -9,9 +11,11 @@ namespace corvane
 
 /** JUCE's reverb algorithm (eight parallel combs and four series all-passes per
     channel, 23 samples of stereo spread, 10 ms parameter smoothing), sample for
-    sample the same as juce::Reverb. Its rings advance with a compare instead of
-    an integer division per filter and sample, which made it the most expensive
-    part of the effects chain. */
+    sample the same as juce::Reverb. It works in chunks no longer than its
+    shortest line, so within a chunk no filter reads what it writes: each line is
+    read and written as one or two contiguous stretches (no division or wrap test
+    per sample), the eight combs of a channel run side by side in one vector, and
+    the all-passes run over the whole chunk. */
 class ReverbCore
 {
 public:
@@ -63,6 +67,16 @@ public:
             allPass[0][i].setSize((rate * allPassTunings[i]) / 44100);
             allPass[1][i].setSize((rate * (allPassTunings[i] + stereoSpread)) / 44100);
         }
+        for (auto& channel : combLast)
+            for (auto& last : channel)
+                last = 0.0f;
+        chunkLength = maxChunk;
+        for (auto* lines : { &comb[0][0], &comb[1][0] })
+            for (int i = 0; i < numCombs; ++i)
+                chunkLength = std::min(chunkLength, static_cast<int>(lines[i].buffer.size()));
+        for (auto* lines : { &allPass[0][0], &allPass[1][0] })
+            for (int i = 0; i < numAllPasses; ++i)
+                chunkLength = std::min(chunkLength, static_cast<int>(lines[i].buffer.size()));
         for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
             smoother->reset(sampleRate, 0.01);
     }
@@ -73,6 +87,9 @@ public:
         for (auto& channel : comb)
             for (auto& filter : channel)
                 filter.clear();
+        for (auto& channel : combLast)
+            for (auto& last : channel)
+                last = 0.0f;
         for (auto& channel : allPass)
             for (auto& filter : channel)
                 filter.clear();
@@ -81,64 +98,15 @@ public:
     /** Reverberates numSamples stereo samples in place. */
     void processStereo(float* left, float* right, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float input = (left[i] + right[i]) * gain;
-            float outL = 0, outR = 0;
-            const float damp = damping.getNextValue();
-            const float feedbackLevel = feedback.getNextValue();
-            for (int j = 0; j < numCombs; ++j)
-            {
-                outL += comb[0][j].process(input, damp, feedbackLevel);
-                outR += comb[1][j].process(input, damp, feedbackLevel);
-            }
-            for (int j = 0; j < numAllPasses; ++j)
-            {
-                outL = allPass[0][j].process(outL);
-                outR = allPass[1][j].process(outR);
-            }
-            const float dry = dryGain.getNextValue();
-            const float wet1 = wetGain1.getNextValue();
-            const float wet2 = wetGain2.getNextValue();
-            left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
-            right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
-        }
+        for (int start = 0; start < numSamples; start += chunkLength)
+            processChunk(left + start, right + start, std::min(chunkLength, numSamples - start));
     }
 
 private:
     static bool isFrozen(float freezeMode) noexcept { return freezeMode >= 0.5f; }
 
-    struct Comb
-    {
-        void setSize(int size)
-        {
-            buffer.assign(static_cast<size_t>(juce::jmax(1, size)), 0.0f);
-            index = 0;
-            last = 0.0f;
-        }
-        void clear() noexcept
-        {
-            std::fill(buffer.begin(), buffer.end(), 0.0f);
-            last = 0.0f;
-        }
-        float process(float input, float damp, float feedbackLevel) noexcept
-        {
-            const float output = buffer[index];
-            last = (output * (1.0f - damp)) + (last * damp);
-            JUCE_UNDENORMALISE(last);
-            float temp = input + (last * feedbackLevel);
-            JUCE_UNDENORMALISE(temp);
-            buffer[index] = temp;
-            if (++index == buffer.size())
-                index = 0;
-            return output;
-        }
-        std::vector<float> buffer;
-        size_t index = 0;
-        float last = 0.0f;
-    };
-
-    struct AllPass
+    /** A circular line; its position moves on by whole chunks. */
+    struct Line
     {
         void setSize(int size)
         {
@@ -146,25 +114,34 @@ private:
             index = 0;
         }
         void clear() noexcept { std::fill(buffer.begin(), buffer.end(), 0.0f); }
-        float process(float input) noexcept
+        /** Calls visit(samples, offset, count) for the (one or two) stretches of the
+            next n positions, then moves on by n; n is at most the line's length. */
+        template <typename Visit> void stretches(int n, Visit&& visit) noexcept
         {
-            const float buffered = buffer[index];
-            float temp = input + (buffered * 0.5f);
-            JUCE_UNDENORMALISE(temp);
-            buffer[index] = temp;
-            if (++index == buffer.size())
-                index = 0;
-            return buffered - input;
+            const auto size = buffer.size();
+            const auto count = static_cast<size_t>(n);
+            const size_t first = std::min(count, size - index);
+            visit(buffer.data() + index, 0, static_cast<int>(first));
+            if (first < count)
+                visit(buffer.data(), static_cast<int>(first), static_cast<int>(count - first));
+            index += count;
+            if (index >= size)
+                index -= size;
         }
         std::vector<float> buffer;
         size_t index = 0;
     };
 
+    void processChunk(float* left, float* right, int n) noexcept;
+
     static constexpr int numCombs = 8, numAllPasses = 4;
     Parameters parameters;
     float gain = 0.015f;
-    Comb comb[2][numCombs];
-    AllPass allPass[2][numAllPasses];
+    static constexpr int maxChunk = 64;
+    int chunkLength = maxChunk; // at most the shortest line, so a chunk never reads what it writes
+    Line comb[2][numCombs];
+    float combLast[2][numCombs]{}; // each comb's damping low-pass
+    Line allPass[2][numAllPasses];
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
 

@@ -1,8 +1,9 @@
 // The effects after the voice loop: phaser, ping-pong delay, pre-delayed reverb
 // and its mix, then the two-times oversampled tanh. Every stage is causal and
-// keeps its own state, so all of them run in one pass, sample by sample, which
-// lets the processor overlap their serial filter chains. The chorus runs per
-// sample inside the voice loop (PluginProcessor.cpp).
+// keeps its own state, so they run over short chunks in turn: the phaser and
+// the delay sample by sample, the reverb over the chunk, then the reverb mix
+// and the saturation sample by sample. The chorus runs per sample inside the
+// voice loop (PluginProcessor.cpp).
 
 #include "PluginProcessor.h"
 
@@ -13,6 +14,7 @@ namespace
 constexpr int phaserMixIndex = 56, delayMixIndex = 57, delayFeedbackIndex = 58, delayDivisionIndex = 59;
 constexpr int delayLowIndex = 60, delayHighIndex = 61, reverbMixIndex = 62, reverbSizeIndex = 63;
 constexpr int reverbDampIndex = 64, reverbPreDelayIndex = 65, reverbWidthIndex = 66, spaceIndex = 70, widthIndex = 72;
+constexpr int chunkLength = 64;
 
 float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 } // namespace
@@ -43,24 +45,30 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
     {
         const int end = std::min(numSamples, start + piece);
         phaser.beginBlock(end - start);
-        for (int n = start; n < end; ++n)
+        for (int from = start; from < end; from += chunkLength)
         {
-            float l = left[n], r = right[n];
-            phaser.processSample(l, r);
-
-            const float space = rawValue(spaceIndex);
-            delay.processSample(&l, &r, delaySeconds, rawValue(delayFeedbackIndex),
-                                clamp01(rawValue(delayMixIndex) + 0.2f * space), rawValue(delayLowIndex),
-                                rawValue(delayHighIndex));
-            const float dryL = l, dryR = r;
-            reverb.processSample(&l, &r);
-            const float q = clamp01(rawValue(reverbMixIndex) + 0.4f * space);
-            l = (1.0f - q) * dryL + q * l;
-            r = (1.0f - q) * dryR + q * r;
-
-            oversampling.processSample(l, r);
-            left[n] = l;
-            right[n] = r;
+            const int to = std::min(end, from + chunkLength);
+            float dryLeft[chunkLength], dryRight[chunkLength];
+            for (int n = from; n < to; ++n)
+            {
+                phaser.processSample(left[n], right[n]);
+                const float space = rawValue(spaceIndex);
+                delay.processSample(left + n, right + n, delaySeconds, rawValue(delayFeedbackIndex),
+                                    clamp01(rawValue(delayMixIndex) + 0.2f * space), rawValue(delayLowIndex),
+                                    rawValue(delayHighIndex));
+                dryLeft[n - from] = left[n];
+                dryRight[n - from] = right[n];
+            }
+            reverb.processBlock(left + from, right + from, to - from);
+            for (int n = from; n < to; ++n)
+            {
+                const float q = clamp01(rawValue(reverbMixIndex) + 0.4f * rawValue(spaceIndex));
+                float l = (1.0f - q) * dryLeft[n - from] + q * left[n];
+                float r = (1.0f - q) * dryRight[n - from] + q * right[n];
+                oversampling.processSample(l, r);
+                left[n] = l;
+                right[n] = r;
+            }
         }
         oversampling.endBlock();
     }

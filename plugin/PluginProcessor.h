@@ -4,8 +4,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "Parameters.h"
-#include "effects/PingPongDelay.h"
 #include "effects/OversampledTanh.h"
+#include "effects/PingPongDelay.h"
 #include "effects/PreDelayReverb.h"
 #include "effects/StereoChorus.h"
 #include "effects/StereoPhaser.h"
@@ -129,7 +129,7 @@ private:
     corvane::StereoChorus chorus;
     corvane::PingPongDelay delay;
     corvane::PreDelayReverb reverb;
-    corvane::StereoPhaser phaser;         // JUCE's phaser, sample for sample
+    corvane::StereoPhaser phaser;          // JUCE's phaser, sample for sample
     corvane::OversampledTanh oversampling; // JUCE's 2x polyphase IIR around a tanh
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
     juce::SmoothedValue<float> outputGainSmoother;

@@ -100,6 +100,7 @@ TEST(ReverbCore, SampleForSampleTheSameAsJucesReverb)
         theirs.setSampleRate(rate);
         ours.setSampleRate(rate);
         juce::Random random(42);
+        const int lengths[] = { 256, 1, 63, 700, 5 };
         for (int block = 0; block < 200; ++block)
         {
             juce::Reverb::Parameters p;
@@ -111,15 +112,21 @@ TEST(ReverbCore, SampleForSampleTheSameAsJucesReverb)
             p.freezeMode = block % 50 == 49 ? 1.0f : 0.0f;
             theirs.setParameters(p);
             ours.setParameters(p);
-            for (int i = 0; i < 256; ++i)
+            // Ours takes the block in one call (in chunks inside), JUCE's sample by sample.
+            const int length = lengths[block % 5];
+            std::vector<float> left(static_cast<size_t>(length)), right(static_cast<size_t>(length));
+            for (size_t i = 0; i < left.size(); ++i)
             {
-                const float inL = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
-                const float inR = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
-                float l1 = inL, r1 = inR, l2 = inL, r2 = inR;
-                theirs.processStereo(&l1, &r1, 1);
-                ours.processStereo(&l2, &r2, 1);
-                ASSERT_EQ(l1, l2) << rate << " block " << block << " sample " << i;
-                ASSERT_EQ(r1, r2) << rate << " block " << block << " sample " << i;
+                left[i] = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+                right[i] = block < 100 ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+            }
+            auto oursLeft = left, oursRight = right;
+            ours.processStereo(oursLeft.data(), oursRight.data(), length);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                theirs.processStereo(&left[i], &right[i], 1);
+                ASSERT_EQ(left[i], oursLeft[i]) << rate << " block " << block << " sample " << i;
+                ASSERT_EQ(right[i], oursRight[i]) << rate << " block " << block << " sample " << i;
             }
         }
     }

@@ -1,0 +1,103 @@
+#include "ReverbCore.h"
+
+namespace corvane
+{
+
+namespace
+{
+using Vec8 = float __attribute__((vector_size(32)));
+
+/** JUCE's undenormalise step (adding and taking away 0.1), kept for identical results. */
+template <typename T> inline void undenormalise(T& x) noexcept
+{
+    x += 0.1f;
+    x -= 0.1f;
+}
+} // namespace
+
+void ReverbCore::processChunk(float* left, float* right, int n) noexcept
+{
+    alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];
+    alignas(32) float combOut[2][maxChunk];
+    alignas(32) float lanes[maxChunk][numCombs]; // per sample, one value per comb
+    for (int i = 0; i < n; ++i)
+    {
+        input[i] = (left[i] + right[i]) * gain;
+        damp[i] = damping.getNextValue();
+        feedbackLevel[i] = feedback.getNextValue();
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        // Gather what the combs give out over the chunk: lanes[i][j] for comb j.
+        for (int j = 0; j < numCombs; ++j)
+        {
+            const auto* line = comb[c][j].buffer.data();
+            const size_t start = comb[c][j].index, size = comb[c][j].buffer.size();
+            size_t k = start;
+            for (int i = 0; i < n; ++i)
+            {
+                lanes[i][j] = line[k];
+                k = k + 1 == size ? 0 : k + 1;
+            }
+        }
+
+        // The damping low-passes, all eight combs at once; what goes back into each line.
+        Vec8 last;
+        std::memcpy(&last, combLast[c], sizeof last);
+        for (int i = 0; i < n; ++i)
+        {
+            Vec8 output;
+            std::memcpy(&output, lanes[i], sizeof output);
+            // The channel's sum, comb by comb in order, as the one-sample loop adds them.
+            float sum = 0.0f;
+            for (int j = 0; j < numCombs; ++j)
+                sum += output[j];
+            combOut[c][i] = sum;
+
+            last = output * (1.0f - damp[i]) + last * damp[i];
+            undenormalise(last);
+            Vec8 written = input[i] + last * feedbackLevel[i];
+            undenormalise(written);
+            std::memcpy(lanes[i], &written, sizeof written);
+        }
+        std::memcpy(combLast[c], &last, sizeof last);
+
+        for (int j = 0; j < numCombs; ++j)
+            comb[c][j].stretches(n,
+                                 [&](float* samples, int offset, int count)
+                                 {
+                                     for (int i = 0; i < count; ++i)
+                                         samples[i] = lanes[offset + i][j];
+                                 });
+
+        // The four all-passes in series, each over the whole chunk.
+        float* x = combOut[c];
+        for (auto& line : allPass[c])
+            line.stretches(n,
+                           [x](float* samples, int offset, int count)
+                           {
+                               float* in = x + offset;
+                               for (int i = 0; i < count; ++i)
+                               {
+                                   const float buffered = samples[i];
+                                   float temp = in[i] + buffered * 0.5f;
+                                   undenormalise(temp);
+                                   samples[i] = temp;
+                                   in[i] = buffered - in[i];
+                               }
+                           });
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float dry = dryGain.getNextValue();
+        const float wet1 = wetGain1.getNextValue();
+        const float wet2 = wetGain2.getNextValue();
+        const float outL = combOut[0][i], outR = combOut[1][i];
+        left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
+        right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
+    }
+}
+
+} // namespace corvane
