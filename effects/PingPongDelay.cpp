@@ -12,6 +12,7 @@ void PingPongDelay::prepare(double newSampleRate)
     highCutRight = highCutLeft = lowCutRight = lowCutLeft = 0.0f;
     writeIndex = 0;
     cachedHighCutHz = cachedLowCutHz = -1.0f;
+    cachedDelaySeconds = -1.0f; // the line length may have changed
 }
 
 } // namespace corvane

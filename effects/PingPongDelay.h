@@ -2,6 +2,7 @@
 
 #include "engine/FastMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -29,10 +30,14 @@ public:
         const float inL = *left;
         const float inR = *right;
 
-        const double wanted = static_cast<double>(delaySeconds) * sampleRate;
-        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
-        if (d > n - 1)
-            d = n - 1;
+        // The echo time in samples changes only with delaySeconds (once per block at most).
+        if (!std::equal_to<float>()(delaySeconds, cachedDelaySeconds))
+        {
+            cachedDelaySeconds = delaySeconds;
+            const double wanted = static_cast<double>(delaySeconds) * sampleRate;
+            delaySamples = wanted >= 1.0 ? static_cast<uint64_t>(std::min(wanted, static_cast<double>(n - 1))) : 1;
+        }
+        const uint64_t d = delaySamples;
         const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (writeIndex + n - d) mod n
         const float yL = lineLeft[k];
         const float yR = lineRight[k];
@@ -72,6 +77,8 @@ private:
     double sampleRate = 44100.0;
     float cachedHighCutHz = -1.0f, cachedLowCutHz = -1.0f;
     float aHigh = 0.0f, aLow = 0.0f;
+    float cachedDelaySeconds = -1.0f;
+    uint64_t delaySamples = 1;
 };
 
 } // namespace corvane

@@ -9,6 +9,8 @@ void StereoChorus::prepare(double newSampleRate)
     const auto length = static_cast<size_t>(std::floor(sampleRate * 0.08)) + 4;
     lineLeft.assign(length, 0.0f);
     lineRight.assign(length, 0.0f);
+    sampleRateF = static_cast<float>(sampleRate);
+    lengthF = static_cast<float>(length);
     smoothLeft = smoothRight = dcLeft = dcRight = 0.0f;
     writeIndex = 0;
     phase = 0.0f;

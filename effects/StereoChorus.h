@@ -41,13 +41,16 @@ private:
     float channel(std::vector<float>& line, float& smooth, float& dc, float in, float phaseOffset, float mix) noexcept
     {
         const size_t n = line.size();
-        const float delay = (sinLane(phase + phaseOffset) * 0.007f + 0.016f) * static_cast<float>(sampleRate);
-        const float position = (static_cast<float>(writeIndex) + static_cast<float>(n)) - delay;
+        const float delay = (sinLane(phase + phaseOffset) * 0.007f + 0.016f) * sampleRateF;
+        // The line is at most 80 ms long, so positions and indices fit an int32 exactly,
+        // and for a positive position truncation is the floor.
+        const float position = (static_cast<float>(static_cast<int32_t>(writeIndex)) + lengthF) - delay;
         // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
-        size_t k = static_cast<size_t>(position);
+        const auto whole = static_cast<int32_t>(position);
+        auto k = static_cast<size_t>(whole);
         k = k >= n ? k - n : k;
         const size_t next = k + 1 == n ? 0 : k + 1;
-        const float fraction = position - std::floor(position);
+        const float fraction = position - static_cast<float>(whole);
         const float tap = line[k] + fraction * (line[next] - line[k]);
         smooth = smooth + (tap - smooth) * 0.28f;
         dc = dc + (smooth - dc) * 0.0008f;
@@ -65,6 +68,7 @@ private:
     std::vector<float> lineLeft, lineRight;
     uint64_t writeIndex = 0;
     double sampleRate = 44100.0;
+    float sampleRateF = 44100.0f, lengthF = 0.0f; // the rate and the line length, as floats
     float phase = 0.0f;
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
     float smoothLeft = 0.0f, smoothRight = 0.0f;
