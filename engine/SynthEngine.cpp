@@ -206,6 +206,10 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
                     noise[i][v] = voiceNoise[i];
         }
 
+        bool anyPanMod = false;
+        for (int v = 0; v < numVoices; ++v)
+            anyPanMod = anyPanMod || std::abs(panMod[v]) > 0.0f;
+        in.anyPanMod = anyPanMod;
         int lastLive = 0;
         for (int v = 0; v < numVoices; ++v)
             lastLive = live[v] != 0 ? v : lastLive;

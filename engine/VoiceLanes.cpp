@@ -253,6 +253,17 @@ void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left,
         const float rowPosition = in.positions[s] * in.spread;
         const float cachedLeft = in.panLeft[s];
         const float cachedRight = in.panRight[s];
+        if (!in.anyPanMod)
+        {
+            CORVANE_LANES
+            for (int v = 0; v < lanesUsed; ++v)
+            {
+                const float y = x[v] * in.gain[v];
+                left[v] += cachedLeft * y;
+                right[v] += cachedRight * y;
+            }
+            continue;
+        }
         CORVANE_LANES
         for (int v = 0; v < lanesUsed; ++v)
         {
