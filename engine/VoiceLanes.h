@@ -50,7 +50,7 @@ struct RowInputs
     const float* cutoffOctaves;
     const float* gain; // amplitude gain, 0 for silent voices
     const float* panMod;
-    bool anyPanMod; // some sounding voice has pan modulation this sample
+    bool anyPanMod;               // some sounding voice has pan modulation this sample
     const float (*noise)[voices]; // per row and voice, 0 without noise
     const float* positions;       // unison coefficient per row, -1..1
     const float* panLeft;         // cached gains per row (no pan modulation)
