@@ -66,9 +66,10 @@ void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
     const std::vector<float> direct(all.begin(), all.begin() + split), delayed(all.begin() + split, all.end());
     directStages = static_cast<int>(direct.size());
     delayedStages = static_cast<int>(delayed.size());
-    const size_t steps = std::max(direct.size(), delayed.size());
-    coefficients.assign(steps, Vec{});
-    state.assign(steps, Vec{});
+    const size_t steps = std::min(std::max(direct.size(), delayed.size()), static_cast<size_t>(maxSteps));
+    jassert(std::max(direct.size(), delayed.size()) <= static_cast<size_t>(maxSteps));
+    directStages = std::min(directStages, maxSteps);
+    delayedStages = std::min(delayedStages, maxSteps);
     for (size_t j = 0; j < steps; ++j)
     {
         const float d = j < direct.size() ? direct[j] : 0.0f;
@@ -77,24 +78,24 @@ void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
     }
 }
 
-OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
+inline OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
 {
     const int shared = std::min(directStages, delayedStages);
-    const int steps = static_cast<int>(coefficients.size());
+    const int steps = std::max(directStages, delayedStages);
     for (int j = 0; j < shared; ++j)
     {
-        const Vec alpha = coefficients[static_cast<size_t>(j)];
-        const Vec out = alpha * x + state[static_cast<size_t>(j)];
-        state[static_cast<size_t>(j)] = x - alpha * out;
+        const Vec alpha = coefficients[j];
+        const Vec out = alpha * x + state[j];
+        state[j] = x - alpha * out;
         x = out;
     }
     // One branch has more stages: the other's lanes pass through unchanged.
     const bool directLonger = directStages > delayedStages;
     for (int j = shared; j < steps; ++j)
     {
-        const Vec alpha = coefficients[static_cast<size_t>(j)];
-        const Vec out = alpha * x + state[static_cast<size_t>(j)];
-        state[static_cast<size_t>(j)] = x - alpha * out;
+        const Vec alpha = coefficients[j];
+        const Vec out = alpha * x + state[j];
+        state[j] = x - alpha * out;
         x = directLonger ? Vec{ out[0], out[1], x[2], x[3] } : Vec{ x[0], x[1], out[2], out[3] };
     }
     return x;

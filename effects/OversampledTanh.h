@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 namespace corvane
 {
 
@@ -38,13 +36,15 @@ public:
 private:
     using Vec = float __attribute__((vector_size(16)));
 
+    static constexpr int maxSteps = 8;
+
     struct Filter
     {
-        std::vector<Vec> coefficients; // per step: direct branch in lanes 0, 1, delayed in 2, 3
-        std::vector<Vec> state;
+        Vec coefficients[maxSteps]{}; // per step: direct branch in lanes 0, 1, delayed in 2, 3
+        Vec state[maxSteps]{};
         int directStages = 0, delayedStages = 0;
         void design(float transitionWidth, float stopbandDB);
-        Vec run(Vec x) noexcept;
+        inline Vec run(Vec x) noexcept;
     };
 
     template <bool Saturate> void processOne(float& left, float& right) noexcept;

@@ -30,7 +30,8 @@ public:
         const uint64_t n = lineLeft.size();
         const float tapMs = sinLane(angle) * 1.5f + preDelayMs + 2.0f;
         const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
-        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(wanted) : 1;
+        // A signed conversion (one instruction) gives the same whole part for these lengths.
+        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(static_cast<int64_t>(wanted)) : 1;
         if (d > n - 2)
             d = n - 2;
         return d;

@@ -31,16 +31,12 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
     {
         // Gather what the combs give out over the chunk: lanes[i][j] for comb j.
         for (int j = 0; j < numCombs; ++j)
-        {
-            const auto* line = comb[c][j].buffer.data();
-            const size_t start = comb[c][j].index, size = comb[c][j].buffer.size();
-            size_t k = start;
-            for (int i = 0; i < n; ++i)
-            {
-                lanes[i][j] = line[k];
-                k = k + 1 == size ? 0 : k + 1;
-            }
-        }
+            comb[c][j].peek(n,
+                            [&](const float* samples, int offset, int count)
+                            {
+                                for (int i = 0; i < count; ++i)
+                                    lanes[offset + i][j] = samples[i];
+                            });
 
         // The damping low-passes, all eight combs at once; what goes back into each line.
         Vec8 last;
@@ -75,9 +71,9 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
         float* x = combOut[c];
         for (auto& line : allPass[c])
             line.stretches(n,
-                           [x](float* samples, int offset, int count)
+                           [x](float* __restrict samples, int offset, int count)
                            {
-                               float* in = x + offset;
+                               float* __restrict in = x + offset;
                                for (int i = 0; i < count; ++i)
                                {
                                    const float buffered = samples[i];

@@ -128,6 +128,15 @@ private:
             if (index >= size)
                 index -= size;
         }
+        /** The same stretches, read only, without moving on. */
+        template <typename Visit> void peek(int n, Visit&& visit) const noexcept
+        {
+            const auto count = static_cast<size_t>(n);
+            const size_t first = std::min(count, buffer.size() - index);
+            visit(buffer.data() + index, 0, static_cast<int>(first));
+            if (first < count)
+                visit(buffer.data(), static_cast<int>(first), static_cast<int>(count - first));
+        }
         std::vector<float> buffer;
         size_t index = 0;
     };
