@@ -66,7 +66,8 @@ inline float sinLane(float x) noexcept
 /** sin(2 pi phase) for a phase in cycles (any finite double), to a float. */
 inline float sinTurns(double phase) noexcept
 {
-    double r = phase - std::nearbyint(phase); // -0.5 .. 0.5
+    // Nearest whole number (|phase| < 2^51): adding and taking away 1.5 x 2^52 drops the fraction.
+    double r = phase - ((phase + 6755399441055744.0) - 6755399441055744.0); // -0.5 .. 0.5
     // Mirror into -1/4 .. 1/4 (exact subtractions), where the series is used.
     r = r > 0.25 ? 0.5 - r : (r < -0.25 ? -0.5 - r : r);
     return sinQuarterLane(static_cast<float>(r * 6.283185307179586));

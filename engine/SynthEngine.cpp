@@ -167,12 +167,17 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     in.resonance = params.resonance;
     in.svMode = std::clamp(params.svMode, 0, 2);
 
+    // The voices sounding at the start of the run; a voice that falls silent during it
+    // is taken out after its last sample. Voices start only between runs.
+    int active[numVoices];
+    int activeCount = 0;
+    for (int v = 0; v < numVoices; ++v)
+        if (voices[v].isActive())
+            active[activeCount++] = v;
+
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
-        bool anyActive = false;
-        for (const auto& voice : voices)
-            anyActive = anyActive || voice.isActive();
-        if (!anyActive)
+        if (activeCount == 0)
         {
             // Nothing sounds: the LFOs only move on, and the sum would be exactly 0.
             pitchLfo.skip();
@@ -182,18 +187,12 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         const float p = pitchLfo.next();
         const float q = filterLfo.next();
 
-        for (int v = 0; v < numVoices; ++v)
+        bool anyPanMod = false;
+        for (int i = 0; i < activeCount; ++i)
         {
-            if (!voices[v].isActive())
-            {
-                // A silent lane keeps its state; with no gain it adds nothing.
-                live[v] = 0;
-                gain[v] = 0.0f;
-                panMod[v] = 0.0f;
-                continue;
-            }
+            const int v = active[i];
             VoiceFrame voiceFrame;
-            float voiceNoise[lanes::rows]{};
+            float voiceNoise[lanes::rows];
             live[v] = voices[v].beginSample(params, p, q, voiceFrame, voiceNoise) ? 1 : 0;
             frequency[v] = voiceFrame.frequency;
             pitchOctaves[v] = voiceFrame.pitchOctaves;
@@ -201,32 +200,44 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             cutoffOctaves[v] = voiceFrame.cutoffOctaves;
             gain[v] = voiceFrame.gain;
             panMod[v] = voiceFrame.panMod;
+            anyPanMod = anyPanMod || std::abs(voiceFrame.panMod) > 0.0f;
             if (params.noiseLevel > 0.0f)
-                for (int i = 0; i < slots; ++i)
-                    noise[i][v] = voiceNoise[i];
+                for (int k = 0; k < slots; ++k)
+                    noise[k][v] = voiceNoise[k];
         }
-
-        bool anyPanMod = false;
-        for (int v = 0; v < numVoices; ++v)
-            anyPanMod = anyPanMod || std::abs(panMod[v]) > 0.0f;
         in.anyPanMod = anyPanMod;
-        int lastLive = 0;
-        for (int v = 0; v < numVoices; ++v)
-            lastLive = live[v] != 0 ? v : lastLive;
+        const int lastLive = active[activeCount - 1];
         in.lanesUsed = lastLive < 8 ? 8 : lanes::voices;
-        alignas(64) float sumLeft[lanes::voices]{}, sumRight[lanes::voices]{};
+        alignas(64) float sumLeft[lanes::voices], sumRight[lanes::voices];
+        for (int v = 0; v < in.lanesUsed; ++v)
+            sumLeft[v] = sumRight[v] = 0.0f;
         lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
-        for (int v = 0; v < numVoices; ++v)
-            if (live[v] != 0)
-                voices[v].setLastCutoff(cutoff[v]);
         float l = 0.0f, r = 0.0f;
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < in.lanesUsed; ++v)
         {
             l += sumLeft[v];
             r += sumRight[v];
         }
         left[n] += 0.18f * l;
         right[n] += 0.18f * r;
+
+        // Keep each voice's cutoff; a voice that has just fallen silent leaves the run,
+        // and its lane adds nothing from now on (a silent lane keeps its state).
+        int kept = 0;
+        for (int i = 0; i < activeCount; ++i)
+        {
+            const int v = active[i];
+            voices[v].setLastCutoff(cutoff[v]);
+            if (voices[v].isActive())
+                active[kept++] = v;
+            else
+            {
+                live[v] = 0;
+                gain[v] = 0.0f;
+                panMod[v] = 0.0f;
+            }
+        }
+        activeCount = kept;
     }
 }
 
