@@ -138,17 +138,17 @@ CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, doubl
 }
 } // namespace
 
-// Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
-// the CPU runs. All compute the same values (no FMA contraction in this library).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
+namespace
+{
+/** The rows over the first Lanes lanes: a fixed count lets every lane loop become
+    straight vector code, without a remainder loop or a test of the count. */
+template <int Lanes>
+CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right,
+                                     float* cutoff) noexcept
 {
     // A local copy: stores into the lanes cannot touch it, so its values stay in registers.
     const RowInputs in = inputs;
-    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
-    const int lanesUsed = in.lanesUsed;
+    constexpr int lanesUsed = Lanes;
     // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
     // the filter coefficient it gives (shared by all of the voice's slots).
     alignas(64) float base[voices], coefficient[voices];
@@ -280,6 +280,22 @@ void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left,
             right[v] += gr * y;
         }
     }
+}
+
+} // namespace
+
+// Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
+// the CPU runs. All compute the same values (no FMA contraction in this library).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
+{
+    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
+    if (inputs.lanesUsed <= 8)
+        runRowsOver<8>(lanes, inputs, count, left, right, cutoff);
+    else
+        runRowsOver<voices>(lanes, inputs, count, left, right, cutoff);
 }
 
 } // namespace corvane::lanes
