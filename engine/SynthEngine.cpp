@@ -169,6 +169,7 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
 
     // The voices sounding at the start of the run; a voice that falls silent during it
     // is taken out after its last sample. Voices start only between runs.
+    const VoiceSettings settings(params);
     int active[numVoices];
     int activeCount = 0;
     for (int v = 0; v < numVoices; ++v)
@@ -193,7 +194,7 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             const int v = active[i];
             VoiceFrame voiceFrame;
             float voiceNoise[lanes::rows];
-            live[v] = voices[v].beginSample(params, p, q, voiceFrame, voiceNoise) ? 1 : 0;
+            live[v] = voices[v].beginSample(params, settings, p, q, voiceFrame, voiceNoise) ? 1 : 0;
             frequency[v] = voiceFrame.frequency;
             pitchOctaves[v] = voiceFrame.pitchOctaves;
             cutoffHz[v] = voiceFrame.cutoffHz;
