@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,8 +62,10 @@ TEST(StereoPhaser, SampleForSampleTheSameAsJucesPhaser)
             juce::dsp::AudioBlock<float> audio(channels, 2, static_cast<size_t>(length));
             reference.setMix(mix);
             reference.process(juce::dsp::ProcessContextReplacing<float>(audio));
+            // Ours in pieces of 13: the result does not depend on the split.
             phaser.setMix(mix);
-            phaser.process(left.data(), right.data(), length);
+            for (int from = 0; from < length; from += 13)
+                phaser.process(left.data() + from, right.data() + from, std::min(13, length - from));
             for (size_t i = 0; i < left.size(); ++i)
                 worst = std::max({ worst, std::abs(left[i] - expectedLeft[i]), std::abs(right[i] - expectedRight[i]) });
             total += length;
