@@ -7,6 +7,12 @@
 namespace corvane
 {
 
+SynthEngine::SynthEngine() noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        voices[v].attach(ampEnvelopes, filterEnvelopes, v);
+}
+
 void SynthEngine::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -167,9 +173,34 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     in.resonance = params.resonance;
     in.svMode = std::clamp(params.svMode, 0, 2);
 
+    // The voices' values that change only with note events, which fall between runs.
+    lanes::ControlInputs control;
+    alignas(64) float velocity[numVoices], keyFactor[numVoices], driftCents[numVoices];
+    for (int v = 0; v < numVoices; ++v)
+    {
+        velocity[v] = voices[v].getVelocity();
+        keyFactor[v] = voices[v].isActive() ? voices[v].keyFactorFor(params.keytrack) : 1.0f;
+        driftCents[v] = voices[v].getDriftCents();
+        frequency[v] = voices[v].getFrequency();
+    }
+    control.velocity = velocity;
+    control.keyFactor = keyFactor;
+    control.driftCents = driftCents;
+    control.cutoffLfoOctaves = 2.0f * params.lfo2Depth;
+    control.cutoffEnvOctaves = 4.0f * params.filterEnvAmount;
+    control.driftCentsPerLfo = 3.0f * params.drift;
+    control.vibratoCents = 12.0f * params.lfo1Depth;
+    control.slotsRoot = std::sqrt(static_cast<float>(slots));
+    for (int j = 0; j < 4; ++j)
+    {
+        control.modSource[j] = params.modSource[j];
+        control.modDest[j] = params.modDest[j];
+        control.modAmount[j] = params.modAmount[j];
+    }
+    const bool noiseOn = params.noiseLevel > 0.0f;
+
     // The voices sounding at the start of the run; a voice that falls silent during it
     // is taken out after its last sample. Voices start only between runs.
-    const VoiceSettings settings(params);
     int active[numVoices];
     int activeCount = 0;
     for (int v = 0; v < numVoices; ++v)
@@ -185,26 +216,23 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             filterLfo.skip();
             continue;
         }
-        const float p = pitchLfo.next();
-        const float q = filterLfo.next();
+        control.p = pitchLfo.next();
+        control.q = filterLfo.next();
+        control.cutoff = params.cutoff;
+        lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
 
         bool anyPanMod = false;
         for (int i = 0; i < activeCount; ++i)
         {
             const int v = active[i];
-            VoiceFrame voiceFrame;
-            float voiceNoise[lanes::rows];
-            live[v] = voices[v].beginSample(params, settings, p, q, voiceFrame, voiceNoise) ? 1 : 0;
-            frequency[v] = voiceFrame.frequency;
-            pitchOctaves[v] = voiceFrame.pitchOctaves;
-            cutoffHz[v] = voiceFrame.cutoffHz;
-            cutoffOctaves[v] = voiceFrame.cutoffOctaves;
-            gain[v] = voiceFrame.gain;
-            panMod[v] = voiceFrame.panMod;
-            anyPanMod = anyPanMod || std::abs(voiceFrame.panMod) > 0.0f;
-            if (params.noiseLevel > 0.0f)
+            anyPanMod = anyPanMod || std::abs(panMod[v]) > 0.0f;
+            if (noiseOn)
+            {
+                float voiceNoise[lanes::rows];
+                voices[v].drawNoise(slots, params.noiseType, voiceNoise);
                 for (int k = 0; k < slots; ++k)
                     noise[k][v] = voiceNoise[k];
+            }
         }
         in.anyPanMod = anyPanMod;
         const int lastLive = active[activeCount - 1];
@@ -231,12 +259,6 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             voices[v].setLastCutoff(cutoff[v]);
             if (voices[v].isActive())
                 active[kept++] = v;
-            else
-            {
-                live[v] = 0;
-                gain[v] = 0.0f;
-                panMod[v] = 0.0f;
-            }
         }
         activeCount = kept;
     }

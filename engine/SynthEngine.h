@@ -20,6 +20,10 @@ class SynthEngine
 public:
     static constexpr int numVoices = 16;
 
+    SynthEngine() noexcept;
+    SynthEngine(const SynthEngine&) = delete; // the voices point at the engine's envelopes
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
     /** Sample rate in Hz; silences every voice, restarts both LFOs and the age count. */
     void prepare(double newSampleRate);
 
@@ -51,7 +55,8 @@ private:
     void startVoice(int index, int note, float velocity, const EngineParams& params);
 
     SynthVoice voices[numVoices];
-    lanes::VoiceLanes slotLanes; // every voice's unison slots: oscillators and filters
+    lanes::EnvelopeLanes ampEnvelopes, filterEnvelopes; // voice v is lane v
+    lanes::VoiceLanes slotLanes;                        // every voice's unison slots: oscillators and filters
     Lfo pitchLfo;
     Lfo filterLfo;
     uint64_t ageCounter = 0;

@@ -35,21 +35,18 @@ float SynthVoice::noteFrequency(int n) noexcept { return 440.0f * std::exp2(stat
 void SynthVoice::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
-    ampEnv.setSampleRate(sampleRate);
-    filterEnv.setSampleRate(sampleRate);
-    ampEnv.reset();
-    filterEnv.reset();
+    ampEnv->sampleRate = sampleRate;
+    filterEnv->sampleRate = sampleRate;
+    ampEnv->reset(lane);
+    filterEnv->reset(lane);
     keyHeld = false;
 }
 
-void SynthVoice::setEnvelope(juce::ADSR& envelope, float attack, float decay, float sustain, float releaseTime)
+void SynthVoice::setEnvelope(lanes::EnvelopeLanes& envelope, float attack, float decay, float sustain,
+                             float releaseTime) const noexcept
 {
-    juce::ADSR::Parameters parameters;
-    parameters.attack = std::max(attack, 0.001f);
-    parameters.decay = std::max(decay, 0.001f);
-    parameters.sustain = clampTo(sustain, 0.0f, 1.0f);
-    parameters.release = std::max(releaseTime, 0.001f);
-    envelope.setParameters(parameters);
+    envelope.setParameters(lane, std::max(attack, 0.001f), std::max(decay, 0.001f), clampTo(sustain, 0.0f, 1.0f),
+                           std::max(releaseTime, 0.001f));
 }
 
 void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& params, bool retrigger)
@@ -59,15 +56,15 @@ void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& p
     velocity = newVelocity;
     frequency = noteFrequency(note);
     driftCents = nextRandom() * 2.0f;
-    setEnvelope(ampEnv, params.ampA, params.ampD, params.ampS, params.ampR);
-    setEnvelope(filterEnv, params.filterA, params.filterD, params.filterS, params.filterR);
+    setEnvelope(*ampEnv, params.ampA, params.ampD, params.ampS, params.ampR);
+    setEnvelope(*filterEnv, params.filterA, params.filterD, params.filterS, params.filterR);
     if (retrigger)
     {
-        ampEnv.reset();
-        filterEnv.reset();
+        ampEnv->reset(lane);
+        filterEnv->reset(lane);
     }
-    ampEnv.noteOn();
-    filterEnv.noteOn();
+    ampEnv->noteOn(lane);
+    filterEnv->noteOn(lane);
 }
 
 void SynthVoice::changeNote(int newNote, float newVelocity)
@@ -80,8 +77,8 @@ void SynthVoice::changeNote(int newNote, float newVelocity)
 
 void SynthVoice::release()
 {
-    ampEnv.noteOff();
-    filterEnv.noteOff();
+    ampEnv->noteOff(lane);
+    filterEnv->noteOff(lane);
     keyHeld = false;
 }
 

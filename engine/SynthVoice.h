@@ -2,7 +2,7 @@
 
 #include "EngineParams.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "EnvelopeLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,40 +10,6 @@
 
 namespace corvane
 {
-
-/** What a sounding voice gives its unison slots for one sample. The engine
-    turns the octave offsets into the pitch and cutoff, all voices together. */
-struct VoiceFrame
-{
-    float frequency = 0.0f;    // Hz, the note
-    float pitchOctaves = 0.0f; // cents / 1200: drift, vibrato and pitch modulation
-    float cutoffHz = 0.0f;     // cutoff x key tracking
-    float cutoffOctaves = 0.0f;
-    float gain = 0.0f; // envelope x velocity x level modulation / sqrt(slots)
-    float panMod = 0.0f;
-};
-
-/** Values of a render call that every voice's sample uses, worked out once per call. */
-struct VoiceSettings
-{
-    explicit VoiceSettings(const EngineParams& params) noexcept
-        : slots(params.unison < 1 ? 1 : (params.unison > 7 ? 7 : params.unison)), slotsRoot(std::sqrt(static_cast<float>(slots))),
-          anyModulation(params.modSource[0] != 0 || params.modSource[1] != 0 || params.modSource[2] != 0 ||
-                        params.modSource[3] != 0),
-          cutoffLfoOctaves(2.0f * params.lfo2Depth), cutoffEnvOctaves(4.0f * params.filterEnvAmount),
-          driftCentsPerLfo(3.0f * params.drift), vibratoCents(12.0f * params.lfo1Depth), noiseOn(params.noiseLevel > 0.0f)
-    {
-    }
-
-    int slots;              // unison slots, 1..7
-    float slotsRoot;        // sqrt(slots), the level divisor
-    bool anyModulation;     // some matrix slot has a source
-    float cutoffLfoOctaves; // octaves of cutoff per unit of the filter LFO
-    float cutoffEnvOctaves; // octaves of cutoff per unit of the filter envelope
-    float driftCentsPerLfo; // cents of pitch per unit of the pitch LFO, from the drift
-    float vibratoCents;     // cents of pitch per unit of the pitch LFO, from its depth
-    bool noiseOn;
-};
 
 /** One voice's own state: note, envelopes, modulation, drift and noise.
     Its unison slots' oscillators and filters run in the engine's lanes. */
@@ -64,14 +30,39 @@ public:
     /** Legato change: new pitch and velocity, envelopes and phases keep running. */
     void changeNote(int newNote, float newVelocity);
 
-    /** Advances the envelopes and works out this sample's pitch, cutoff, gain and
-        pan modulation; p and q are the pitch and filter LFO values (-1..1).
-        noise receives one value per slot (in slot order) when the noise is on.
-        False, with nothing advanced, for a silent voice. */
-    inline bool beginSample(const EngineParams& params, const VoiceSettings& settings, float p, float q, VoiceFrame& frame,
-                            float* noise) noexcept;
+    /** Connects the voice to its lane of the engine's amplitude and filter envelopes. */
+    void attach(lanes::EnvelopeLanes& amp, lanes::EnvelopeLanes& filter, int laneIndex) noexcept
+    {
+        ampEnv = &amp;
+        filterEnv = &filter;
+        lane = laneIndex;
+    }
 
-    bool isActive() const noexcept { return ampEnv.isActive(); }
+    /** 2^((note - 60) x keytrack / 12), kept until the note or the key tracking changes. */
+    float keyFactorFor(float keytrack) noexcept
+    {
+        if (note != keyFactorNote || !std::equal_to<float>()(keytrack, keyFactorTrack))
+        {
+            keyFactorNote = note;
+            keyFactorTrack = keytrack;
+            keyFactor = std::exp2(static_cast<float>(note - 60) * keytrack / 12.0f);
+        }
+        return keyFactor;
+    }
+
+    /** This sample's noise: one draw per slot in slot order from the voice's one
+        generator; white (noiseType 0) or pink. */
+    void drawNoise(int slots, int noiseType, float* noise) noexcept
+    {
+        for (int i = 0; i < slots; ++i)
+        {
+            const float w = nextRandom();
+            pinkState = 0.98f * pinkState + 0.02f * w;
+            noise[i] = noiseType == 0 ? w : 5.0f * pinkState;
+        }
+    }
+
+    bool isActive() const noexcept { return ampEnv->isActive(lane); }
     int getNote() const noexcept { return note; }
     float getVelocity() const noexcept { return velocity; }
     float getFrequency() const noexcept { return frequency; }
@@ -101,11 +92,12 @@ public:
     static float unisonPosition(int i, int n) noexcept;
 
 private:
-    static void setEnvelope(juce::ADSR& envelope, float attack, float decay, float sustain, float release);
+    void setEnvelope(lanes::EnvelopeLanes& envelope, float attack, float decay, float sustain, float release) const noexcept;
 
     double sampleRate = 44100.0;
-    juce::ADSR ampEnv;
-    juce::ADSR filterEnv;
+    lanes::EnvelopeLanes* ampEnv = nullptr; // the engine's envelopes; this voice is one lane
+    lanes::EnvelopeLanes* filterEnv = nullptr;
+    int lane = 0;
     int note = -1;
     float velocity = 0.0f;
     float driftCents = 0.0f;
@@ -119,73 +111,5 @@ private:
     float keyFactorTrack = -1.0f;
     float keyFactor = 1.0f;
 };
-
-inline bool SynthVoice::beginSample(const EngineParams& params, const VoiceSettings& settings, float p, float q,
-                                    VoiceFrame& frame, float* noise) noexcept
-{
-    if (!ampEnv.isActive())
-        return false;
-
-    const float a = ampEnv.getNextSample();
-    const float e = filterEnv.getNextSample();
-
-    // Modulation matrix.
-    float pitchMod = 0.0f, cutoffMod = 0.0f, levelMod = 0.0f, panMod = 0.0f;
-    if (settings.anyModulation)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            if (params.modSource[j] == 0) // "Off" adds nothing
-                continue;
-            float source = 0.0f;
-            switch (params.modSource[j])
-            {
-                case 1: source = velocity; break;
-                case 2: source = e; break;
-                case 3: source = p; break;
-                case 4: source = q; break;
-                default: break;
-            }
-            const float x = source * params.modAmount[j];
-            switch (params.modDest[j])
-            {
-                case 0: pitchMod += x * 1200.0f; break;
-                case 1: cutoffMod += x * 4.0f; break;
-                case 2: levelMod += x; break;
-                case 3: panMod += x; break;
-                default: break;
-            }
-        }
-    }
-
-    // Cutoff, shared by all slots; the key factor changes only with the note and the key tracking.
-    if (note != keyFactorNote || !std::equal_to<float>()(params.keytrack, keyFactorTrack))
-    {
-        keyFactorNote = note;
-        keyFactorTrack = params.keytrack;
-        keyFactor = std::exp2(static_cast<float>(note - 60) * params.keytrack / 12.0f);
-    }
-    frame.cutoffHz = params.cutoff * keyFactor;
-    frame.cutoffOctaves = settings.cutoffLfoOctaves * q + settings.cutoffEnvOctaves * e + cutoffMod;
-
-    const float cents = settings.driftCentsPerLfo * p + settings.vibratoCents * p + driftCents + pitchMod;
-    frame.frequency = frequency;
-    frame.pitchOctaves = cents / 1200.0f;
-    const float level = 1.0f + levelMod;
-    frame.gain = a * velocity * (level < 0.0f ? 0.0f : (level > 2.0f ? 2.0f : level)) / settings.slotsRoot;
-    frame.panMod = panMod;
-
-    // Noise: one generator for all slots, one draw per slot in slot order.
-    if (settings.noiseOn)
-    {
-        for (int i = 0; i < settings.slots; ++i)
-        {
-            const float w = nextRandom();
-            pinkState = 0.98f * pinkState + 0.02f * w;
-            noise[i] = params.noiseType == 0 ? w : 5.0f * pinkState;
-        }
-    }
-    return true;
-}
 
 } // namespace corvane

@@ -284,6 +284,123 @@ CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs,
 
 } // namespace
 
+namespace
+{
+/** One juce::ADSR step on every lane whose voice is active; out gets each lane's level. */
+CORVANE_LANE_INLINE void stepEnvelope(EnvelopeLanes& env, const int32_t* active, float* out) noexcept
+{
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+    {
+        const int32_t s = env.state[v];
+        const float x = env.value[v];
+        const float up = x + env.attackRate[v];
+        const bool attackDone = up >= 1.0f;
+        const float down = x - env.decayRate[v];
+        const bool decayDone = down <= env.sustainLevel[v];
+        const float fall = x - env.releaseRate[v];
+        const bool released = fall <= 0.0f;
+        const bool isAttack = s == EnvelopeLanes::attack, isDecay = s == EnvelopeLanes::decay;
+        const bool isSustain = s == EnvelopeLanes::sustain, isRelease = s == EnvelopeLanes::release;
+        const float sustainLevel = env.sustainLevel[v];
+        // One select per state, so that the loop stays free of branches.
+        float next = x;
+        next = isAttack ? (attackDone ? 1.0f : up) : next;
+        next = isDecay ? (decayDone ? sustainLevel : down) : next;
+        next = isSustain ? sustainLevel : next;
+        next = isRelease ? (released ? 0.0f : fall) : next;
+        const int32_t afterAttack = env.decayRate[v] > 0.0f ? EnvelopeLanes::decay : EnvelopeLanes::sustain;
+        int32_t nextState = s;
+        nextState = (isAttack & attackDone) ? afterAttack : nextState;
+        nextState = (isDecay & decayDone) ? static_cast<int32_t>(EnvelopeLanes::sustain) : nextState;
+        nextState = (isRelease & released) ? static_cast<int32_t>(EnvelopeLanes::idle) : nextState;
+        const bool on = active[v] != 0;
+        out[v] = s == EnvelopeLanes::idle ? 0.0f : next;
+        env.value[v] = on ? next : x;
+        env.state[v] = on ? nextState : s;
+    }
+}
+
+CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live,
+                                           float* pitchOctaves, float* cutoffHz, float* cutoffOctaves, float* gain,
+                                           float* panMod) noexcept
+{
+    alignas(64) int32_t active[voices];
+    alignas(64) float a[voices], e[voices];
+    alignas(64) float pitchMod[voices]{}, cutoffMod[voices]{}, levelMod[voices]{}, panModulation[voices]{};
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+        active[v] = amp.state[v] != EnvelopeLanes::idle ? 1 : 0;
+    stepEnvelope(amp, active, a);
+    stepEnvelope(filter, active, e);
+
+    // The modulation matrix: for each voice the slots in order, "Off" adding nothing.
+    for (int j = 0; j < 4; ++j)
+    {
+        const int source = in.modSource[j];
+        if (source == 0)
+            continue;
+        const float amount = in.modAmount[j];
+        alignas(64) float x[voices];
+        CORVANE_LANES
+        for (int v = 0; v < voices; ++v)
+        {
+            const float value =
+                source == 1 ? in.velocity[v] : (source == 2 ? e[v] : (source == 3 ? in.p : (source == 4 ? in.q : 0.0f)));
+            x[v] = value * amount;
+        }
+        switch (in.modDest[j])
+        {
+            case 0:
+                CORVANE_LANES
+                for (int v = 0; v < voices; ++v)
+                    pitchMod[v] += x[v] * 1200.0f;
+                break;
+            case 1:
+                CORVANE_LANES
+                for (int v = 0; v < voices; ++v)
+                    cutoffMod[v] += x[v] * 4.0f;
+                break;
+            case 2:
+                CORVANE_LANES
+                for (int v = 0; v < voices; ++v)
+                    levelMod[v] += x[v];
+                break;
+            case 3:
+                CORVANE_LANES
+                for (int v = 0; v < voices; ++v)
+                    panModulation[v] += x[v];
+                break;
+            default: break;
+        }
+    }
+
+    CORVANE_LANES
+    for (int v = 0; v < voices; ++v)
+    {
+        const bool on = active[v] != 0;
+        live[v] = active[v];
+        cutoffHz[v] = in.cutoff * in.keyFactor[v];
+        cutoffOctaves[v] = in.cutoffLfoOctaves * in.q + in.cutoffEnvOctaves * e[v] + cutoffMod[v];
+        const float cents = in.driftCentsPerLfo * in.p + in.vibratoCents * in.p + in.driftCents[v] + pitchMod[v];
+        pitchOctaves[v] = cents / 1200.0f;
+        const float level = 1.0f + levelMod[v];
+        const float g = a[v] * in.velocity[v] * (level < 0.0f ? 0.0f : (level > 2.0f ? 2.0f : level)) / in.slotsRoot;
+        gain[v] = on ? g : 0.0f;
+        panMod[v] = on ? panModulation[v] : 0.0f;
+    }
+}
+} // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
+                   float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept
+{
+    controlVoicesOver(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+}
+
 // Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
 // the CPU runs. All compute the same values (no FMA contraction in this library).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)

@@ -7,6 +7,7 @@
 // lanes of silent voices, and the rows at or beyond the unison count, keep
 // their state untouched.
 
+#include "EnvelopeLanes.h"
 #include "FastMath.h"
 #include "Saturate.h"
 
@@ -70,6 +71,29 @@ struct RowInputs
     float resonance;
     int svMode;
 };
+
+/** What the voices' control step takes for one sample. */
+struct ControlInputs
+{
+    float p = 0.0f, q = 0.0f;        // pitch and filter LFO values, -1..1
+    float cutoff = 1000.0f;          // Hz, the smoothed cutoff
+    const float* velocity = nullptr; // per voice
+    const float* keyFactor = nullptr;
+    const float* driftCents = nullptr;
+    float cutoffLfoOctaves = 0.0f, cutoffEnvOctaves = 0.0f; // per unit of the filter LFO / envelope
+    float driftCentsPerLfo = 0.0f, vibratoCents = 0.0f;     // per unit of the pitch LFO
+    float slotsRoot = 1.0f;                                 // sqrt of the unison count
+    int modSource[4]{}, modDest[4]{};
+    float modAmount[4]{};
+};
+
+/** One sample of every voice's control: each voice whose amplitude envelope is
+    active advances both envelopes (juce::ADSR's steps), runs the modulation
+    matrix and gets its pitch offset, cutoff, gain and pan modulation, with
+    live 1. Every other lane gets live 0, gain 0 and no pan modulation, and its
+    envelopes stay as they are. */
+void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
+                   float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept;
 
 /** Each voice's pitch and cutoff, then oscillators, mix, drive, filter, gain and
     panning of the first `count` rows; each voice's panned slots are added, in slot

@@ -9,6 +9,7 @@
 #include "engine/SynthEngine.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 
