@@ -80,8 +80,21 @@ void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
 
 inline OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
 {
-    const int shared = std::min(directStages, delayedStages);
-    const int steps = std::max(directStages, delayedStages);
+    // The designs in use have 4 + 3 stages (up) and 3 + 3 (down); with the counts known
+    // the steps unroll into straight code.
+    if (directStages == 4 && delayedStages == 3)
+        return runSteps<4, 3>(x);
+    if (directStages == 3 && delayedStages == 3)
+        return runSteps<3, 3>(x);
+    return runSteps<0, 0>(x);
+}
+
+template <int Direct, int Delayed> inline OversampledTanh::Vec OversampledTanh::Filter::runSteps(Vec x) noexcept
+{
+    const int direct = Direct > 0 ? Direct : directStages;
+    const int delayed = Direct > 0 ? Delayed : delayedStages;
+    const int shared = std::min(direct, delayed);
+    const int steps = std::max(direct, delayed);
     for (int j = 0; j < shared; ++j)
     {
         const Vec alpha = coefficients[j];
@@ -90,7 +103,7 @@ inline OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
         x = out;
     }
     // One branch has more stages: the other's lanes pass through unchanged.
-    const bool directLonger = directStages > delayedStages;
+    const bool directLonger = direct > delayed;
     for (int j = shared; j < steps; ++j)
     {
         const Vec alpha = coefficients[j];
@@ -137,7 +150,14 @@ template <bool Saturate> void OversampledTanh::processOne(float& left, float& ri
     delayRight = y[3];
 }
 
-void OversampledTanh::processSample(float& left, float& right) noexcept { processOne<true>(left, right); }
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void OversampledTanh::processSample(float& left, float& right) noexcept
+{
+    processOne<true>(left, right);
+}
 
 void OversampledTanh::processSampleLinear(float& left, float& right) noexcept { processOne<false>(left, right); }
 

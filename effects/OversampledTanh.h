@@ -45,6 +45,7 @@ private:
         int directStages = 0, delayedStages = 0;
         void design(float transitionWidth, float stopbandDB);
         inline Vec run(Vec x) noexcept;
+        template <int Direct, int Delayed> inline Vec runSteps(Vec x) noexcept; // 0, 0: counts as designed
     };
 
     template <bool Saturate> void processOne(float& left, float& right) noexcept;

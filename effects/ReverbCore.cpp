@@ -15,6 +15,10 @@ template <typename T> inline void undenormalise(T& x) noexcept
 }
 } // namespace
 
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ReverbCore::processChunk(float* left, float* right, int n) noexcept
 {
     alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];

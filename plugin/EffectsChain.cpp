@@ -19,6 +19,10 @@ constexpr int chunkLength = 64;
 float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 } // namespace
 
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples)
 {
     phaser.setMix(rawValue(phaserMixIndex));

@@ -241,7 +241,13 @@ void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, const E
     }
 }
 
-void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { renderBlock(buffer, midi); }
+
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();

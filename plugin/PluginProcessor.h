@@ -110,6 +110,8 @@ public:
     double arpStepSamples() const noexcept;
 
 private:
+    /** processBlock's work, in a function of its own so that it can be built for several instruction sets. */
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
     void readHostTempo();
 
