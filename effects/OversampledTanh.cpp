@@ -1,5 +1,7 @@
 #include "OversampledTanh.h"
 
+#include "engine/FastMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -8,50 +10,6 @@
 
 namespace corvane
 {
-
-namespace
-{
-using Vec = float __attribute__((vector_size(16)));
-using IVec = int32_t __attribute__((vector_size(16)));
-
-/** tanhLane (FastMath.h) on four lanes at once, the same arithmetic step for step. */
-inline Vec tanhVec(Vec x) noexcept
-{
-    const IVec bits = __builtin_bit_cast(IVec, x);
-    const IVec signBit = bits & static_cast<int32_t>(0x80000000u);
-    const IVec magnitude = bits & 0x7fffffff;
-    const Vec a = __builtin_bit_cast(Vec, magnitude);
-
-    const Vec y = x * x;
-    Vec p = y * 5.9002744e-4f - 1.4558344e-3f;
-    p = p * y + 3.5921280e-3f;
-    p = p * y - 8.8632355e-3f;
-    p = p * y + 2.1869489e-2f;
-    p = p * y - 5.3968254e-2f;
-    p = p * y + 1.3333333e-1f;
-    p = p * y - 3.3333333e-1f;
-    const Vec small = x + x * y * p;
-
-    Vec z = a * -2.8853901f;
-    z = z < -126.0f ? Vec{ -126.0f, -126.0f, -126.0f, -126.0f } : z;
-    z = 126.0f < z ? Vec{ 126.0f, 126.0f, 126.0f, 126.0f } : z;
-    const Vec whole = (z + 12582912.0f) - 12582912.0f;
-    const Vec f = z - whole;
-    Vec q = f * 1.5252734e-5f + 1.5403530e-4f;
-    q = q * f + 1.3333558e-3f;
-    q = q * f + 9.6181291e-3f;
-    q = q * f + 5.5504109e-2f;
-    q = q * f + 2.4022651e-1f;
-    q = q * f + 6.9314718e-1f;
-    q = q * f + 1.0f;
-    const IVec scaleBits = (__builtin_convertvector(whole, IVec) + 127) << 23;
-    const Vec e = q * __builtin_bit_cast(Vec, scaleBits);
-    const Vec ratio = (1.0f - e) / (1.0f + e);
-    const IVec largeBits = __builtin_bit_cast(IVec, ratio) | signBit;
-    const Vec large = __builtin_bit_cast(Vec, largeBits);
-    return a < 0.5f ? small : large;
-}
-} // namespace
 
 void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
 {
@@ -141,7 +99,7 @@ template <bool Saturate> void OversampledTanh::processOne(float& left, float& ri
     // Up: lanes 0, 1 give the even samples at the raised rate, lanes 2, 3 the odd ones.
     Vec x = up.run(Vec{ left, right, left, right });
     if constexpr (Saturate)
-        x = tanhVec(x);
+        x = tanhLanes(x);
     // Down: the even samples through the direct branch, the odd ones through the delayed one.
     const Vec y = down.run(x);
     left = (delayLeft + y[0]) * 0.5f;

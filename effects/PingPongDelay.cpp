@@ -9,7 +9,8 @@ void PingPongDelay::prepare(double newSampleRate)
     const auto length = static_cast<size_t>(std::floor(sampleRate * 4.0)) + 1;
     lineLeft.assign(length, 0.0f);
     lineRight.assign(length, 0.0f);
-    highCutRight = highCutLeft = lowCutRight = lowCutLeft = 0.0f;
+    highCut = Float4{};
+    lowCut = Float4{};
     writeIndex = 0;
     cachedHighCutHz = cachedLowCutHz = -1.0f;
     cachedDelaySeconds = -1.0f; // the line length may have changed

@@ -51,15 +51,15 @@ public:
             aHigh = std::exp(highCutHz * -6.2831855f / srf);
             aLow = std::exp(lowCutHz * -6.2831855f / srf);
         }
-        highCutRight += (yR - highCutRight) * (1.0f - aHigh);
-        lowCutRight += (highCutRight - lowCutRight) * (1.0f - aLow);
-        highCutLeft += (yL - highCutLeft) * (1.0f - aHigh);
-        lowCutLeft += (highCutLeft - lowCutLeft) * (1.0f - aLow);
-        const float bR = highCutRight - lowCutRight;
-        const float bL = highCutLeft - lowCutLeft;
-
-        lineLeft[writeIndex] = tanhLane(bR * feedback + inL);
-        lineRight[writeIndex] = tanhLane(bL * feedback + inR);
+        // Both channels side by side: lane 0 the right echo's filters, lane 1 the left's.
+        const Float4 echo{ yR, yL, 0.0f, 0.0f };
+        highCut = highCut + (echo - highCut) * (1.0f - aHigh);
+        lowCut = lowCut + (highCut - lowCut) * (1.0f - aLow);
+        const Float4 band = highCut - lowCut;
+        // Each channel's line takes the other channel's filtered echo.
+        const Float4 fed = tanhLanes(band * feedback + Float4{ inL, inR, 0.0f, 0.0f });
+        lineLeft[writeIndex] = fed[0];
+        lineRight[writeIndex] = fed[1];
 
         *left = (1.0f - mix) * inL + mix * yL;
         *right = (1.0f - mix) * inR + mix * yR;
@@ -71,8 +71,7 @@ public:
 
 private:
     std::vector<float> lineLeft, lineRight;
-    float highCutRight = 0.0f, highCutLeft = 0.0f;
-    float lowCutRight = 0.0f, lowCutLeft = 0.0f;
+    Float4 highCut{}, lowCut{}; // band-pass states: lane 0 the right echo's, lane 1 the left's
     uint64_t writeIndex = 0;
     double sampleRate = 44100.0;
     float cachedHighCutHz = -1.0f, cachedLowCutHz = -1.0f;

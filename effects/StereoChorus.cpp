@@ -11,7 +11,8 @@ void StereoChorus::prepare(double newSampleRate)
     lineRight.assign(length, 0.0f);
     sampleRateF = static_cast<float>(sampleRate);
     lengthF = static_cast<float>(length);
-    smoothLeft = smoothRight = dcLeft = dcRight = 0.0f;
+    smooth = Float4{};
+    dc = Float4{};
     writeIndex = 0;
     phase = 0.0f;
     increment = static_cast<float>(1.382300767579509 / sampleRate);

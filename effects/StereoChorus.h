@@ -22,11 +22,37 @@ public:
     {
         if (lineLeft.empty())
             return;
-        const float inL = *left;
-        const float inR = *right;
-        *left = channel(lineLeft, smoothLeft, dcLeft, inL, 0.0f, mix);
-        *right = channel(lineRight, smoothRight, dcRight, inR, 2.1f, mix);
-        if (++writeIndex == lineLeft.size())
+        // Both channels side by side in lanes 0 (left) and 1 (right).
+        const size_t n = lineLeft.size();
+        const auto size = static_cast<int32_t>(n);
+        const Float4 in{ *left, *right, 0.0f, 0.0f };
+        const Float4 delay = (sinLanes(Float4{ phase, phase + 2.1f, 0.0f, 0.0f }) * 0.007f + 0.016f) * sampleRateF;
+        // The line is at most 80 ms long, so positions and indices fit an int32 exactly,
+        // and for a positive position truncation is the floor.
+        const float base = static_cast<float>(static_cast<int32_t>(writeIndex)) + lengthF;
+        const Float4 position = base - delay;
+        const Int4 whole = __builtin_convertvector(position, Int4);
+        // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
+        const Int4 k = whole >= size ? whole - size : whole;
+        const Int4 next = k + 1 == size ? Int4{} : k + 1;
+        const Float4 fraction = position - __builtin_convertvector(whole, Float4);
+        const Float4 a{ lineLeft[static_cast<size_t>(k[0])], lineRight[static_cast<size_t>(k[1])], 0.0f, 0.0f };
+        const Float4 b{ lineLeft[static_cast<size_t>(next[0])], lineRight[static_cast<size_t>(next[1])], 0.0f, 0.0f };
+        const Float4 tap = a + fraction * (b - a);
+        smooth = smooth + (tap - smooth) * 0.28f;
+        dc = dc + (smooth - dc) * 0.0008f;
+        const Float4 wet = smooth - dc;
+
+        const float noiseLeft = nextNoise();
+        const float noiseRight = nextNoise();
+        const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
+        lineLeft[writeIndex] = in[0];
+        lineRight[writeIndex] = in[1];
+        const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
+        *left = out[0];
+        *right = out[1];
+
+        if (++writeIndex == n)
             writeIndex = 0;
         phase += increment;
         if (phase > fullTurn)
@@ -38,31 +64,12 @@ public:
 private:
     static constexpr float fullTurn = 6.2831855f;
 
-    float channel(std::vector<float>& line, float& smooth, float& dc, float in, float phaseOffset, float mix) noexcept
+    float nextNoise() noexcept
     {
-        const size_t n = line.size();
-        const float delay = (sinLane(phase + phaseOffset) * 0.007f + 0.016f) * sampleRateF;
-        // The line is at most 80 ms long, so positions and indices fit an int32 exactly,
-        // and for a positive position truncation is the floor.
-        const float position = (static_cast<float>(static_cast<int32_t>(writeIndex)) + lengthF) - delay;
-        // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
-        const auto whole = static_cast<int32_t>(position);
-        auto k = static_cast<size_t>(whole);
-        k = k >= n ? k - n : k;
-        const size_t next = k + 1 == n ? 0 : k + 1;
-        const float fraction = position - static_cast<float>(whole);
-        const float tap = line[k] + fraction * (line[next] - line[k]);
-        smooth = smooth + (tap - smooth) * 0.28f;
-        dc = dc + (smooth - dc) * 0.0008f;
-        const float wet = smooth - dc;
-
         noiseState ^= noiseState << 13;
         noiseState ^= noiseState >> 17;
         noiseState ^= noiseState << 5;
-        const float noise = static_cast<float>(noiseState) * 4.656613e-10f - 1.0f;
-
-        line[writeIndex] = in;
-        return (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
+        return static_cast<float>(noiseState) * 4.656613e-10f - 1.0f;
     }
 
     std::vector<float> lineLeft, lineRight;
@@ -71,8 +78,7 @@ private:
     float sampleRateF = 44100.0f, lengthF = 0.0f; // the rate and the line length, as floats
     float phase = 0.0f;
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
-    float smoothLeft = 0.0f, smoothRight = 0.0f;
-    float dcLeft = 0.0f, dcRight = 0.0f;
+    Float4 smooth{}, dc{}; // per channel, lanes 0 and 1
     uint32_t noiseState = 0x17A42E65u;
 };
 

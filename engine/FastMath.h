@@ -94,4 +94,64 @@ inline float tanhLane(float x) noexcept
     return a < 0.5f ? small : large;
 }
 
+/** Four floats side by side (GCC's vector extension), for the functions below. */
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+/** tanhLane on four lanes at once, the same arithmetic step for step. */
+inline Float4 tanhLanes(Float4 x) noexcept
+{
+    const Int4 bits = __builtin_bit_cast(Int4, x);
+    const Int4 signBit = bits & static_cast<int32_t>(0x80000000u);
+    const Int4 magnitude = bits & 0x7fffffff;
+    const Float4 a = __builtin_bit_cast(Float4, magnitude);
+
+    const Float4 y = x * x;
+    Float4 p = y * 5.9002744e-4f - 1.4558344e-3f;
+    p = p * y + 3.5921280e-3f;
+    p = p * y - 8.8632355e-3f;
+    p = p * y + 2.1869489e-2f;
+    p = p * y - 5.3968254e-2f;
+    p = p * y + 1.3333333e-1f;
+    p = p * y - 3.3333333e-1f;
+    const Float4 small = x + x * y * p;
+
+    Float4 z = a * -2.8853901f;
+    z = z < -126.0f ? Float4{ -126.0f, -126.0f, -126.0f, -126.0f } : z;
+    z = 126.0f < z ? Float4{ 126.0f, 126.0f, 126.0f, 126.0f } : z;
+    const Float4 whole = (z + 12582912.0f) - 12582912.0f;
+    const Float4 f = z - whole;
+    Float4 q = f * 1.5252734e-5f + 1.5403530e-4f;
+    q = q * f + 1.3333558e-3f;
+    q = q * f + 9.6181291e-3f;
+    q = q * f + 5.5504109e-2f;
+    q = q * f + 2.4022651e-1f;
+    q = q * f + 6.9314718e-1f;
+    q = q * f + 1.0f;
+    const Int4 scaleBits = (__builtin_convertvector(whole, Int4) + 127) << 23;
+    const Float4 e = q * __builtin_bit_cast(Float4, scaleBits);
+    const Float4 ratio = (1.0f - e) / (1.0f + e);
+    const Int4 largeBits = __builtin_bit_cast(Int4, ratio) | signBit;
+    const Float4 large = __builtin_bit_cast(Float4, largeBits);
+    return a < 0.5f ? small : large;
+}
+
+/** sinLane on four lanes at once, the same arithmetic step for step. */
+inline Float4 sinLanes(Float4 x) noexcept
+{
+    const Float4 k = (x * 0.31830988f + 12582912.0f) - 12582912.0f;
+    Float4 r = x - k * 3.140625f;
+    r = r - k * 9.6750259e-4f;
+    r = r - k * 1.5099580e-7f;
+    const Float4 y = r * r;
+    Float4 p = y * 1.6059044e-10f - 2.5052108e-8f;
+    p = p * y + 2.7557319e-6f;
+    p = p * y - 1.9841270e-4f;
+    p = p * y + 8.3333333e-3f;
+    p = p * y - 1.6666667e-1f;
+    const Float4 s = r + r * y * p;
+    const Int4 odd = __builtin_convertvector(k, Int4) & 1;
+    return odd != 0 ? -s : s;
+}
+
 } // namespace corvane

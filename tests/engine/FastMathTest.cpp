@@ -78,3 +78,18 @@ TEST(FastMath, TanhLimitsAndSpecialValues)
         ASSERT_LE(std::abs(tanhLane(x)), 1.0f) << x;
     }
 }
+
+TEST(FastMath, FourLaneVersionsGiveTheSameBits)
+{
+    for (float x = -20.0f; x <= 20.0f; x += 0.0007f)
+    {
+        const Float4 in{ x, -x, 0.5f * x, x + 0.25f };
+        const Float4 t = tanhLanes(in);
+        const Float4 s = sinLanes(in);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            ASSERT_EQ(t[lane], tanhLane(in[lane])) << in[lane];
+            ASSERT_EQ(s[lane], sinLane(in[lane])) << in[lane];
+        }
+    }
+}
