@@ -34,9 +34,9 @@ void StereoPhaser::prepare(double newSampleRate, int maximumBlockSize)
 
 void StereoPhaser::reset() noexcept
 {
-    lastOutput[0] = lastOutput[1] = 0.0f;
+    lastOutput = Float4{};
     for (auto& stage : state)
-        stage[0] = stage[1] = 0.0f;
+        stage = Float4{};
     lfoPhase = 0.0f;
     lfoFrequency.reset(lfoSampleRate, 0.05);
     dryVolume.reset(sampleRate, 0.05);

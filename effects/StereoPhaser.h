@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -48,27 +50,25 @@ public:
         if (++counter == updateInterval)
             counter = 0;
 
-        const float dryL = left, dryR = right;
-        float xL = dryL - lastOutput[0];
-        float xR = dryR - lastOutput[1];
+        // Both channels side by side in lanes 0 (left) and 1 (right).
+        const Float4 dry{ left, right, 0.0f, 0.0f };
+        Float4 x = dry - lastOutput;
         const float g = coefficient;
         for (int n = 0; n < numStages; ++n)
         {
-            const float vL = g * (xL - state[n][0]);
-            const float yL = vL + state[n][0];
-            state[n][0] = yL + vL;
-            xL = 2 * yL - xL;
-            const float vR = g * (xR - state[n][1]);
-            const float yR = vR + state[n][1];
-            state[n][1] = yR + vR;
-            xR = 2 * yR - xR;
+            const Float4 v = g * (x - state[n]);
+            const Float4 y = v + state[n];
+            state[n] = y + v;
+            x = 2 * y - x;
         }
-        lastOutput[0] = xL * feedbackLeft.getNextValue();
-        lastOutput[1] = xR * feedbackRight.getNextValue();
+        const float feedbackL = feedbackLeft.getNextValue();
+        const float feedbackR = feedbackRight.getNextValue();
+        lastOutput = x * Float4{ feedbackL, feedbackR, 0.0f, 0.0f };
         const float wet = wetVolume.getNextValue();
-        const float dry = dryVolume.getNextValue();
-        left = xL * wet + dryL * dry;
-        right = xR * wet + dryR * dry;
+        const float dryGain = dryVolume.getNextValue();
+        const Float4 out = x * wet + dry * dryGain;
+        left = out[0];
+        right = out[1];
     }
 
     /** A whole block, both channels in place. */
@@ -94,8 +94,8 @@ private:
 
     juce::SmoothedValue<float> feedbackLeft, feedbackRight, dryVolume, wetVolume;
     std::vector<float> stepCoefficients; // one per LFO step of the current block
-    float state[numStages][2]{};
-    float lastOutput[2]{};
+    Float4 state[numStages]{};           // each all-pass stage: lane 0 left, lane 1 right
+    Float4 lastOutput{};
     float coefficient = 0.0f;
     float cutoffHz = 1000.0f;
     int updateCounter = 0; // position in the 4-sample cycle at the start of the next block
