@@ -219,6 +219,8 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         control.p = pitchLfo.next();
         control.q = filterLfo.next();
         control.cutoff = params.cutoff;
+        in.lanesUsed = active[activeCount - 1] < 8 ? 8 : lanes::voices;
+        control.lanesUsed = in.lanesUsed;
         lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
 
         bool anyPanMod = false;
@@ -235,8 +237,6 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             }
         }
         in.anyPanMod = anyPanMod;
-        const int lastLive = active[activeCount - 1];
-        in.lanesUsed = lastLive < 8 ? 8 : lanes::voices;
         alignas(64) float sumLeft[lanes::voices], sumRight[lanes::voices];
         for (int v = 0; v < in.lanesUsed; ++v)
             sumLeft[v] = sumRight[v] = 0.0f;

@@ -287,10 +287,10 @@ CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs,
 namespace
 {
 /** One juce::ADSR step on every lane whose voice is active; out gets each lane's level. */
-CORVANE_LANE_INLINE void stepEnvelope(EnvelopeLanes& env, const int32_t* active, float* out) noexcept
+template <int Lanes> CORVANE_LANE_INLINE void stepEnvelope(EnvelopeLanes& env, const int32_t* active, float* out) noexcept
 {
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < Lanes; ++v)
     {
         const int32_t s = env.state[v];
         const float x = env.value[v];
@@ -321,6 +321,7 @@ CORVANE_LANE_INLINE void stepEnvelope(EnvelopeLanes& env, const int32_t* active,
     }
 }
 
+template <int Lanes>
 CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live,
                                            float* pitchOctaves, float* cutoffHz, float* cutoffOctaves, float* gain,
                                            float* panMod) noexcept
@@ -329,10 +330,10 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
     alignas(64) float a[voices], e[voices];
     alignas(64) float pitchMod[voices]{}, cutoffMod[voices]{}, levelMod[voices]{}, panModulation[voices]{};
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < Lanes; ++v)
         active[v] = amp.state[v] != EnvelopeLanes::idle ? 1 : 0;
-    stepEnvelope(amp, active, a);
-    stepEnvelope(filter, active, e);
+    stepEnvelope<Lanes>(amp, active, a);
+    stepEnvelope<Lanes>(filter, active, e);
 
     // The modulation matrix: for each voice the slots in order, "Off" adding nothing.
     for (int j = 0; j < 4; ++j)
@@ -343,7 +344,7 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
         const float amount = in.modAmount[j];
         alignas(64) float x[voices];
         CORVANE_LANES
-        for (int v = 0; v < voices; ++v)
+        for (int v = 0; v < Lanes; ++v)
         {
             const float value =
                 source == 1 ? in.velocity[v] : (source == 2 ? e[v] : (source == 3 ? in.p : (source == 4 ? in.q : 0.0f)));
@@ -353,22 +354,22 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
         {
             case 0:
                 CORVANE_LANES
-                for (int v = 0; v < voices; ++v)
+                for (int v = 0; v < Lanes; ++v)
                     pitchMod[v] += x[v] * 1200.0f;
                 break;
             case 1:
                 CORVANE_LANES
-                for (int v = 0; v < voices; ++v)
+                for (int v = 0; v < Lanes; ++v)
                     cutoffMod[v] += x[v] * 4.0f;
                 break;
             case 2:
                 CORVANE_LANES
-                for (int v = 0; v < voices; ++v)
+                for (int v = 0; v < Lanes; ++v)
                     levelMod[v] += x[v];
                 break;
             case 3:
                 CORVANE_LANES
-                for (int v = 0; v < voices; ++v)
+                for (int v = 0; v < Lanes; ++v)
                     panModulation[v] += x[v];
                 break;
             default: break;
@@ -376,7 +377,7 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
     }
 
     CORVANE_LANES
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < Lanes; ++v)
     {
         const bool on = active[v] != 0;
         live[v] = active[v];
@@ -398,7 +399,11 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
                    float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept
 {
-    controlVoicesOver(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
+    if (in.lanesUsed <= 8)
+        controlVoicesOver<8>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+    else
+        controlVoicesOver<voices>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
 }
 
 // Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant

@@ -83,6 +83,7 @@ struct ControlInputs
     float cutoffLfoOctaves = 0.0f, cutoffEnvOctaves = 0.0f; // per unit of the filter LFO / envelope
     float driftCentsPerLfo = 0.0f, vibratoCents = 0.0f;     // per unit of the pitch LFO
     float slotsRoot = 1.0f;                                 // sqrt of the unison count
+    int lanesUsed = voices;                                 // 8 or 16: the lanes up to the last sounding voice, in whole vectors
     int modSource[4]{}, modDest[4]{};
     float modAmount[4]{};
 };
@@ -91,7 +92,7 @@ struct ControlInputs
     active advances both envelopes (juce::ADSR's steps), runs the modulation
     matrix and gets its pitch offset, cutoff, gain and pan modulation, with
     live 1. Every other lane gets live 0, gain 0 and no pan modulation, and its
-    envelopes stay as they are. */
+    envelopes stay as they are. Lanes from in.lanesUsed on (all silent) are left alone. */
 void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
                    float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept;
 
