@@ -178,6 +178,7 @@ CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs,
             coefficient[v] = in.live[v] != 0 ? std::tan(3.1415927f * cutoff[v] / in.sampleRate) : 0.0f;
 
     const float r = in.resonance < 0.0f ? 0.0f : (in.resonance > 1.0f ? 1.0f : in.resonance);
+    const float inverseSubDivisor = 1.0f / in.subDivisor;
     const float damping = 2.0f - 1.95f * r;
     alignas(64) double liveScale[voices];
     CORVANE_LANES
@@ -193,7 +194,7 @@ CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs,
         {
             f1[v] = factor * base[v];
             f2[v] = f1[v] * in.ratio2;
-            f3[v] = f1[v] / in.subDivisor;
+            f3[v] = f1[v] * inverseSubDivisor; // exact: the divisor is a power of two
         }
         setIncrements(lanes.increment[0][s], f1, in.invSampleRate, liveScale, lanesUsed);
         setIncrements(lanes.increment[1][s], f2, in.invSampleRate, liveScale, lanesUsed);
