@@ -155,10 +155,3 @@ float CorvaneAudioProcessor::gateGain(double stepSamples) const noexcept
     const auto p = static_cast<float>(gatePosition / stepSamples);
     return juce::jlimit(0.0f, 1.0f, (currentStepLevel() - p) * 100.0f);
 }
-
-void CorvaneAudioProcessor::advanceGate(double stepSamples) noexcept
-{
-    gatePosition += 1.0;
-    if (gatePosition >= stepSamples)
-        gatePosition -= stepSamples;
-}

@@ -346,8 +346,8 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
         right[n] = r;
         scopeBuffer[scopePosition & (scopeSize - 1)].store(0.5f * (l + r), std::memory_order_relaxed);
         ++scopePosition;
-        scopeWritePosition.store(scopePosition, std::memory_order_relaxed);
     }
+    scopeWritePosition.store(scopePosition, std::memory_order_relaxed);
 }
 
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 8.0; }

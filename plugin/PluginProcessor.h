@@ -119,7 +119,12 @@ private:
     void arpeggiatorStep(double stepSamples, const corvane::EngineParams& params);
     float currentStepLevel() const noexcept;
     float gateGain(double stepSamples) const noexcept;
-    void advanceGate(double stepSamples) noexcept;
+    void advanceGate(double stepSamples) noexcept
+    {
+        gatePosition += 1.0;
+        if (gatePosition >= stepSamples)
+            gatePosition -= stepSamples;
+    }
     int arpMode() const noexcept;
     int heldNoteList(std::array<int, 128>& list) const noexcept;
     void arpNoteOn(int note, const corvane::EngineParams& params);
