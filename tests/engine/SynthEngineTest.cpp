@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -396,4 +397,62 @@ TEST(SynthEngine, SilentWithoutVoicesAndAllNotesOffReleasesEverything)
         EXPECT_FALSE(engine.getVoice(i).isKeyHeld());
     out = render(engine, p, 48000);
     EXPECT_EQ(engine.countActiveVoices(), 0);
+}
+
+// The block loop renders runs of samples between events; a run must give exactly
+// what sample-by-sample rendering gives, also while voices start, end and steal
+// (short release, so voices fall silent inside runs) and with unison, noise and
+// pan modulation on.
+TEST(SynthEngine, RunsOfAnyLengthGiveTheSameSamples)
+{
+    EngineParams p;
+    p.unison = 3;
+    p.noiseLevel = 0.2f;
+    p.noiseType = 1;
+    p.ampA = 0.002f;
+    p.ampR = 0.004f;
+    p.filterR = 0.003f;
+    p.modSource[0] = 3; // pitch LFO to pan
+    p.modDest[0] = 3;
+    p.modAmount[0] = 0.5f;
+    p.lfo1Rate = 3.0f;
+    p.polyphony = 4;
+
+    SynthEngine single, runs;
+    single.prepare(rate);
+    runs.prepare(rate);
+    const int length = 9600;
+    const auto size = static_cast<size_t>(length);
+    std::vector<float> l1(size), r1(size), l2(size), r2(size);
+    const int runLengths[] = { 16, 1, 7, 16, 3, 64, 11 };
+    int event = 0;
+    for (int n = 0, k = 0; n < length; ++k)
+    {
+        // Note events between runs, at the same samples for both engines.
+        if (n >= event)
+        {
+            const int note = 48 + (event / 700) % 24;
+            single.noteOn(note, 0.7f, p);
+            runs.noteOn(note, 0.7f, p);
+            if (event % 1400 == 0)
+            {
+                single.noteOff(note);
+                runs.noteOff(note);
+            }
+            event += 700;
+        }
+        const int count = std::min({ runLengths[k % 7], length - n, event - n });
+        runs.render(l2.data(), r2.data(), n, count, p, 120.0f);
+        for (int i = n; i < n + count; ++i)
+            single.render(l1.data(), r1.data(), i, 1, p, 120.0f);
+        n += count;
+    }
+    float peak = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        ASSERT_EQ(l1[static_cast<size_t>(i)], l2[static_cast<size_t>(i)]) << i;
+        ASSERT_EQ(r1[static_cast<size_t>(i)], r2[static_cast<size_t>(i)]) << i;
+        peak = std::max(peak, std::abs(l1[static_cast<size_t>(i)]));
+    }
+    EXPECT_GT(peak, 0.01f);
 }
