@@ -1,7 +1,6 @@
 #pragma once
 
 #include "EngineParams.h"
-
 #include "EnvelopeLanes.h"
 
 #include <cmath>
@@ -11,8 +10,9 @@
 namespace corvane
 {
 
-/** One voice's own state: note, envelopes, modulation, drift and noise.
-    Its unison slots' oscillators and filters run in the engine's lanes. */
+/** One voice's own state: note, velocity, drift, key tracking and noise. Its
+    envelopes are one lane of the engine's EnvelopeLanes, and its unison slots'
+    oscillators and filters run in the engine's slot lanes. */
 class SynthVoice
 {
 public:
