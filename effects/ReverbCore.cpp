@@ -33,13 +33,19 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
 
     for (int c = 0; c < 2; ++c)
     {
-        // Gather what the combs give out over the chunk: lanes[i][j] for comb j.
+        // Gather what the combs give out over the chunk: lanes[i][j] for comb j, and the
+        // channel's sum, comb by comb in order, as the one-sample loop adds them.
+        float* const sum = combOut[c];
+        std::fill(sum, sum + n, 0.0f);
         for (int j = 0; j < numCombs; ++j)
             comb[c][j].peek(n,
                             [&](const float* samples, int offset, int count)
                             {
                                 for (int i = 0; i < count; ++i)
+                                {
                                     lanes[offset + i][j] = samples[i];
+                                    sum[offset + i] += samples[i];
+                                }
                             });
 
         // The damping low-passes, all eight combs at once; what goes back into each line.
@@ -49,12 +55,6 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
         {
             Vec8 output;
             std::memcpy(&output, lanes[i], sizeof output);
-            // The channel's sum, comb by comb in order, as the one-sample loop adds them.
-            float sum = 0.0f;
-            for (int j = 0; j < numCombs; ++j)
-                sum += output[j];
-            combOut[c][i] = sum;
-
             last = output * (1.0f - damp[i]) + last * damp[i];
             undenormalise(last);
             Vec8 written = input[i] + last * feedbackLevel[i];
