@@ -1,5 +1,6 @@
 // Counts heap allocations made by the calling thread while processBlock runs.
-// operator new and the C allocation functions are replaced for this binary.
+// operator new and the C allocation functions are replaced for this binary,
+// except under AddressSanitizer, which owns the allocator (the tests skip there).
 
 #include "support/ProcessorHarness.h"
 
@@ -9,17 +10,22 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocatorReplaced = false;
+#else
+constexpr bool allocatorReplaced = true;
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
 extern "C" void __libc_free(void*);
+#endif
 
 namespace
 {
 thread_local bool counting = false;
 std::atomic<int> allocations{ 0 };
 
-void noteAllocation()
+[[maybe_unused]] void noteAllocation()
 {
     if (counting)
         allocations.fetch_add(1, std::memory_order_relaxed);
@@ -32,6 +38,7 @@ struct CountAllocations
 };
 } // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" void* malloc(size_t size)
 {
     noteAllocation();
@@ -61,6 +68,7 @@ void operator delete(void* p) noexcept { __libc_free(p); }
 void operator delete[](void* p) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+#endif
 
 using namespace corvane::test;
 
@@ -89,6 +97,8 @@ juce::MidiBuffer busyMidi(int blockSize)
 
 TEST(RealtimeSafety, ProcessBlockNeverAllocates)
 {
+    if (!allocatorReplaced)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     for (const bool arp : { false, true })
     {
         for (const int blockSize : { 1, 64, 512, 4096 })
@@ -120,6 +130,8 @@ TEST(RealtimeSafety, ProcessBlockNeverAllocates)
 
 TEST(RealtimeSafety, AllocationCounterSeesAllocations)
 {
+    if (!allocatorReplaced)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     allocations = 0;
     {
         const CountAllocations scope;
@@ -133,6 +145,8 @@ TEST(RealtimeSafety, AllocationCounterSeesAllocations)
 
 TEST(RealtimeSafety, NoAllocationAfterASampleRateChange)
 {
+    if (!allocatorReplaced)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     Harness h(44100.0, 512);
     makeBusy(*h.processor);
     for (const double rate : { 96000.0, 48000.0, 44100.0 })
