@@ -118,24 +118,20 @@ private:
             next n positions, then moves on by n; n is at most the line's length. */
         template <typename Visit> void stretches(int n, Visit&& visit) noexcept
         {
-            const auto size = buffer.size();
-            const auto count = static_cast<size_t>(n);
-            const size_t first = std::min(count, size - index);
-            visit(buffer.data() + index, 0, static_cast<int>(first));
-            if (first < count)
-                visit(buffer.data(), static_cast<int>(first), static_cast<int>(count - first));
-            index += count;
-            if (index >= size)
-                index -= size;
+            visitStretches(buffer.data(), n, visit);
+            index += static_cast<size_t>(n);
+            if (index >= buffer.size())
+                index -= buffer.size();
         }
         /** The same stretches, read only, without moving on. */
-        template <typename Visit> void peek(int n, Visit&& visit) const noexcept
+        template <typename Visit> void peek(int n, Visit&& visit) const noexcept { visitStretches(buffer.data(), n, visit); }
+        template <typename Sample, typename Visit> void visitStretches(Sample* data, int n, Visit& visit) const noexcept
         {
             const auto count = static_cast<size_t>(n);
             const size_t first = std::min(count, buffer.size() - index);
-            visit(buffer.data() + index, 0, static_cast<int>(first));
+            visit(data + index, 0, static_cast<int>(first));
             if (first < count)
-                visit(buffer.data(), static_cast<int>(first), static_cast<int>(count - first));
+                visit(data, static_cast<int>(first), static_cast<int>(count - first));
         }
         std::vector<float> buffer;
         size_t index = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FastMath.h"
+#include "engine/Xorshift.h"
 
 #include <cmath>
 #include <cstdint>
@@ -64,13 +65,7 @@ public:
 private:
     static constexpr float fullTurn = 6.2831855f;
 
-    float nextNoise() noexcept
-    {
-        noiseState ^= noiseState << 13;
-        noiseState ^= noiseState >> 17;
-        noiseState ^= noiseState << 5;
-        return static_cast<float>(noiseState) * 4.656613e-10f - 1.0f;
-    }
+    float nextNoise() noexcept { return static_cast<float>(xorshift32(noiseState)) * 4.656613e-10f - 1.0f; }
 
     std::vector<float> lineLeft, lineRight;
     uint64_t writeIndex = 0;

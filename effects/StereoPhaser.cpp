@@ -104,31 +104,16 @@ void StereoPhaser::beginBlock(int numSamples) noexcept
         return last;
     };
 
-    float* values = stepCoefficients.data();
-    if (lfoFrequency.isSmoothing())
-    {
-        for (int k = 0; k < stepsHere; ++k)
-            values[k] = std::sin(advance(baseIncrement * lfoFrequency.getNextValue()) - juce::MathConstants<float>::pi);
-    }
-    else
-    {
-        const float increment = baseIncrement * lfoFrequency.getNextValue();
-        for (int k = 0; k < stepsHere; ++k)
-            values[k] = std::sin(advance(increment) - juce::MathConstants<float>::pi);
-    }
-    if (lfoVolume.isSmoothing())
-        for (int k = 0; k < stepsHere; ++k)
-            values[k] *= lfoVolume.getNextValue();
-    else
-        for (int k = 0; k < stepsHere; ++k)
-            values[k] *= lfoVolume.getTargetValue();
-
+    // A smoother that has reached its target gives the target, so one loop serves
+    // for both JUCE's smoothing and settled branches.
     const float upper = upperFrequency();
     for (int k = 0; k < stepsHere; ++k)
     {
-        const float lfo = juce::jlimit(0.0f, 1.0f, values[k] + normCentreFrequency);
+        const float sweep = std::sin(advance(baseIncrement * lfoFrequency.getNextValue()) - juce::MathConstants<float>::pi) *
+                            lfoVolume.getNextValue();
+        const float lfo = juce::jlimit(0.0f, 1.0f, sweep + normCentreFrequency);
         cutoffHz = juce::mapToLog10(lfo, 20.0f, upper);
-        values[k] = coefficientFor(cutoffHz);
+        stepCoefficients[static_cast<size_t>(k)] = coefficientFor(cutoffHz);
     }
 
     counter = updateCounter;

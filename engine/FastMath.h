@@ -14,39 +14,58 @@
 namespace corvane
 {
 
+// The polynomial parts, shared by the one-lane and the four-lane functions so
+// that both give the same bits (T is float or Float4; Horner steps as written).
+
+/** 2^f for -0.5 <= f <= 0.5: e^(f ln 2), its series to the 7th power (below 1e-9 relative). */
+template <typename T> inline T exp2Series(T f) noexcept
+{
+    T p = f * 1.5252734e-5f + 1.5403530e-4f;
+    p = p * f + 1.3333558e-3f;
+    p = p * f + 9.6181291e-3f;
+    p = p * f + 5.5504109e-2f;
+    p = p * f + 2.4022651e-1f;
+    p = p * f + 6.9314718e-1f;
+    return p * f + 1.0f;
+}
+
+/** sin(r) for -pi/2 <= r <= pi/2: the series to the 13th power (below 1e-9). */
+template <typename T> inline T sinSeries(T r) noexcept
+{
+    const T y = r * r;
+    T p = y * 1.6059044e-10f - 2.5052108e-8f;
+    p = p * y + 2.7557319e-6f;
+    p = p * y - 1.9841270e-4f;
+    p = p * y + 8.3333333e-3f;
+    p = p * y - 1.6666667e-1f;
+    return r + r * y * p;
+}
+
+/** tanh(x) for |x| < 0.5: x (1 + y P(y)), y = x^2, the series to the 17th power (below 1e-9). */
+template <typename T> inline T tanhSeries(T x) noexcept
+{
+    const T y = x * x;
+    T p = y * 5.9002744e-4f - 1.4558344e-3f;
+    p = p * y + 3.5921280e-3f;
+    p = p * y - 8.8632355e-3f;
+    p = p * y + 2.1869489e-2f;
+    p = p * y - 5.3968254e-2f;
+    p = p * y + 1.3333333e-1f;
+    p = p * y - 3.3333333e-1f;
+    return x + x * y * p;
+}
+
 /** 2^x for -126 <= x <= 126 within about two units in the last place of a float. */
 inline float exp2Lane(float x) noexcept
 {
     x = std::min(std::max(x, -126.0f), 126.0f);
     // Round to the nearest whole number: adding and taking away 1.5 x 2^23 drops the fraction.
     const float whole = (x + 12582912.0f) - 12582912.0f;
-    const float f = x - whole; // -0.5 .. 0.5
-    // 2^f = e^(f ln 2), its series to the 7th power: below 1e-9 relative on this range.
-    float p = 1.5252734e-5f;
-    p = p * f + 1.5403530e-4f;
-    p = p * f + 1.3333558e-3f;
-    p = p * f + 9.6181291e-3f;
-    p = p * f + 5.5504109e-2f;
-    p = p * f + 2.4022651e-1f;
-    p = p * f + 6.9314718e-1f;
-    p = p * f + 1.0f;
+    const float p = exp2Series(x - whole); // the fraction, -0.5 .. 0.5
     const auto bits = static_cast<uint32_t>(static_cast<int32_t>(whole) + 127) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof scale);
     return p * scale;
-}
-
-/** sin(r) for -pi/2 <= r <= pi/2: the series to the 13th power (below 1e-9). */
-inline float sinQuarterLane(float r) noexcept
-{
-    const float y = r * r;
-    float p = 1.6059044e-10f;
-    p = p * y - 2.5052108e-8f;
-    p = p * y + 2.7557319e-6f;
-    p = p * y - 1.9841270e-4f;
-    p = p * y + 8.3333333e-3f;
-    p = p * y - 1.6666667e-1f;
-    return r + r * y * p;
 }
 
 /** sin(x) for |x| <= 64 within about two units in the last place (absolute,
@@ -58,7 +77,7 @@ inline float sinLane(float x) noexcept
     float r = x - k * 3.140625f;
     r = r - k * 9.6750259e-4f;
     r = r - k * 1.5099580e-7f;
-    const float s = sinQuarterLane(r);
+    const float s = sinSeries(r);
     const auto odd = static_cast<int32_t>(k) & 1;
     return odd != 0 ? -s : s;
 }
@@ -70,24 +89,14 @@ inline float sinTurns(double phase) noexcept
     double r = phase - ((phase + 6755399441055744.0) - 6755399441055744.0); // -0.5 .. 0.5
     // Mirror into -1/4 .. 1/4 (exact subtractions), where the series is used.
     r = r > 0.25 ? 0.5 - r : (r < -0.25 ? -0.5 - r : r);
-    return sinQuarterLane(static_cast<float>(r * 6.283185307179586));
+    return sinSeries(static_cast<float>(r * 6.283185307179586));
 }
 
 /** tanh(x) within a few units in the last place; +-1 beyond about +-9, NaN stays NaN. */
 inline float tanhLane(float x) noexcept
 {
     const float a = std::abs(x);
-    // Near 0: x (1 + y P(y)), y = x^2, the series to the 17th power (below 1e-9 for |x| < 0.5).
-    const float y = x * x;
-    float p = 5.9002744e-4f;
-    p = p * y - 1.4558344e-3f;
-    p = p * y + 3.5921280e-3f;
-    p = p * y - 8.8632355e-3f;
-    p = p * y + 2.1869489e-2f;
-    p = p * y - 5.3968254e-2f;
-    p = p * y + 1.3333333e-1f;
-    p = p * y - 3.3333333e-1f;
-    const float small = x + x * y * p;
+    const float small = tanhSeries(x);
     // Elsewhere: (1 - e) / (1 + e) with e = exp(-2|x|), which has no cancellation there.
     const float e = exp2Lane(-2.8853901f * a);
     const float large = std::copysign((1.0f - e) / (1.0f + e), x);
@@ -106,28 +115,13 @@ inline Float4 tanhLanes(Float4 x) noexcept
     const Int4 magnitude = bits & 0x7fffffff;
     const Float4 a = __builtin_bit_cast(Float4, magnitude);
 
-    const Float4 y = x * x;
-    Float4 p = y * 5.9002744e-4f - 1.4558344e-3f;
-    p = p * y + 3.5921280e-3f;
-    p = p * y - 8.8632355e-3f;
-    p = p * y + 2.1869489e-2f;
-    p = p * y - 5.3968254e-2f;
-    p = p * y + 1.3333333e-1f;
-    p = p * y - 3.3333333e-1f;
-    const Float4 small = x + x * y * p;
+    const Float4 small = tanhSeries(x);
 
     Float4 z = a * -2.8853901f;
     z = z < -126.0f ? Float4{ -126.0f, -126.0f, -126.0f, -126.0f } : z;
     z = 126.0f < z ? Float4{ 126.0f, 126.0f, 126.0f, 126.0f } : z;
     const Float4 whole = (z + 12582912.0f) - 12582912.0f;
-    const Float4 f = z - whole;
-    Float4 q = f * 1.5252734e-5f + 1.5403530e-4f;
-    q = q * f + 1.3333558e-3f;
-    q = q * f + 9.6181291e-3f;
-    q = q * f + 5.5504109e-2f;
-    q = q * f + 2.4022651e-1f;
-    q = q * f + 6.9314718e-1f;
-    q = q * f + 1.0f;
+    const Float4 q = exp2Series(z - whole);
     const Int4 scaleBits = (__builtin_convertvector(whole, Int4) + 127) << 23;
     const Float4 e = q * __builtin_bit_cast(Float4, scaleBits);
     const Float4 ratio = (1.0f - e) / (1.0f + e);
@@ -143,13 +137,7 @@ inline Float4 sinLanes(Float4 x) noexcept
     Float4 r = x - k * 3.140625f;
     r = r - k * 9.6750259e-4f;
     r = r - k * 1.5099580e-7f;
-    const Float4 y = r * r;
-    Float4 p = y * 1.6059044e-10f - 2.5052108e-8f;
-    p = p * y + 2.7557319e-6f;
-    p = p * y - 1.9841270e-4f;
-    p = p * y + 8.3333333e-3f;
-    p = p * y - 1.6666667e-1f;
-    const Float4 s = r + r * y * p;
+    const Float4 s = sinSeries(r);
     const Int4 odd = __builtin_convertvector(k, Int4) & 1;
     return odd != 0 ? -s : s;
 }

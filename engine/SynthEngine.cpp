@@ -17,9 +17,11 @@ void SynthEngine::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
     ageCounter = 0;
+    ampEnvelopes.sampleRate = sampleRate;
+    filterEnvelopes.sampleRate = sampleRate;
     for (int v = 0; v < numVoices; ++v)
     {
-        voices[v].prepare(sampleRate);
+        voices[v].prepare();
         slotLanes.resetOscillators(v);
         slotLanes.resetFilters(v);
     }

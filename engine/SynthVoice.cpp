@@ -32,11 +32,8 @@ void SynthVoice::slotPan(int i, int n, float spread, float& left, float& right) 
 
 float SynthVoice::noteFrequency(int n) noexcept { return 440.0f * std::exp2(static_cast<float>(n - 69) / 12.0f); }
 
-void SynthVoice::prepare(double newSampleRate)
+void SynthVoice::prepare()
 {
-    sampleRate = newSampleRate;
-    ampEnv->sampleRate = sampleRate;
-    filterEnv->sampleRate = sampleRate;
     ampEnv->reset(lane);
     filterEnv->reset(lane);
     keyHeld = false;

@@ -2,6 +2,7 @@
 
 #include "EngineParams.h"
 #include "EnvelopeLanes.h"
+#include "Xorshift.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,8 +19,8 @@ class SynthVoice
 public:
     static constexpr int maxUnison = 7;
 
-    /** Sample rate in Hz; silences the voice. */
-    void prepare(double newSampleRate);
+    /** Silences the voice (the engine gives the sample rate to the envelopes). */
+    void prepare();
 
     /** note: MIDI note 0..127; velocity: 0..1. */
     void startNote(int newNote, float newVelocity, const EngineParams& params, bool retrigger);
@@ -75,13 +76,7 @@ public:
     void setLastCutoff(float hz) noexcept { lastCutoff = hz; }
 
     /** The voice's white-noise source: uniform in [-1, 1). */
-    float nextRandom() noexcept
-    {
-        rngState ^= rngState << 13;
-        rngState ^= rngState >> 17;
-        rngState ^= rngState << 5;
-        return static_cast<float>(rngState) * 4.656612873077393e-10f - 1.0f;
-    }
+    float nextRandom() noexcept { return static_cast<float>(xorshift32(rngState)) * 4.656612873077393e-10f - 1.0f; }
 
     static float noteFrequency(int note) noexcept;
 
@@ -94,7 +89,6 @@ public:
 private:
     void setEnvelope(lanes::EnvelopeLanes& envelope, float attack, float decay, float sustain, float release) const noexcept;
 
-    double sampleRate = 44100.0;
     lanes::EnvelopeLanes* ampEnv = nullptr; // the engine's envelopes; this voice is one lane
     lanes::EnvelopeLanes* filterEnv = nullptr;
     int lane = 0;

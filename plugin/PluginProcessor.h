@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include "Parameters.h"
 #include "effects/OversampledTanh.h"
@@ -11,24 +10,11 @@
 #include "effects/StereoPhaser.h"
 #include "engine/EngineParams.h"
 #include "engine/SynthEngine.h"
+#include "engine/Xorshift.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-
-namespace corvane
-{
-
-/** The 32-bit xorshift step (13, 17, 5) behind every random source. */
-inline uint32_t xorshift32(uint32_t& state) noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-} // namespace corvane
 
 /** The object the host talks to: identity, lifecycle, state and the block loop. */
 class CorvaneAudioProcessor : public juce::AudioProcessor
