@@ -221,7 +221,8 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         control.p = pitchLfo.next();
         control.q = filterLfo.next();
         control.cutoff = params.cutoff;
-        in.lanesUsed = active[activeCount - 1] < 8 ? 8 : lanes::voices;
+        const int last = active[activeCount - 1];
+        in.lanesUsed = last < 1 ? 1 : (last < 4 ? 4 : (last < 8 ? 8 : lanes::voices));
         control.lanesUsed = in.lanesUsed;
         lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
 

@@ -400,8 +400,13 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
                    float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept
 {
-    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
-    if (in.lanesUsed <= 8)
+    // Voices are taken from the lowest index up, so often only the first lanes sound;
+    // a lone voice 0 runs as plain scalar code.
+    if (in.lanesUsed == 1)
+        controlVoicesOver<1>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+    else if (in.lanesUsed <= 4)
+        controlVoicesOver<4>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+    else if (in.lanesUsed <= 8)
         controlVoicesOver<8>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
     else
         controlVoicesOver<voices>(amp, filter, in, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
@@ -414,8 +419,13 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
 {
-    // Voices are taken from the lowest index up, so often only the first half of the lanes sounds.
-    if (inputs.lanesUsed <= 8)
+    // Voices are taken from the lowest index up, so often only the first lanes sound;
+    // a lone voice 0 runs as plain scalar code.
+    if (inputs.lanesUsed == 1)
+        runRowsOver<1>(lanes, inputs, count, left, right, cutoff);
+    else if (inputs.lanesUsed <= 4)
+        runRowsOver<4>(lanes, inputs, count, left, right, cutoff);
+    else if (inputs.lanesUsed <= 8)
         runRowsOver<8>(lanes, inputs, count, left, right, cutoff);
     else
         runRowsOver<voices>(lanes, inputs, count, left, right, cutoff);

@@ -44,7 +44,7 @@ struct alignas(64) VoiceLanes
 struct RowInputs
 {
     const int32_t* live;       // 1 for a sounding voice
-    int lanesUsed;             // 8 or 16: the lanes up to the last sounding voice, in whole vectors
+    int lanesUsed;             // 1, 4, 8 or 16: the lanes up to the last sounding voice, rounded up
     const float* frequency;    // Hz, each voice's note
     const float* pitchOctaves; // cents / 1200: drift, vibrato and pitch modulation
     const float* cutoffHz;     // each voice's cutoff before its octave offset (cutoff x key tracking)
@@ -83,7 +83,7 @@ struct ControlInputs
     float cutoffLfoOctaves = 0.0f, cutoffEnvOctaves = 0.0f; // per unit of the filter LFO / envelope
     float driftCentsPerLfo = 0.0f, vibratoCents = 0.0f;     // per unit of the pitch LFO
     float slotsRoot = 1.0f;                                 // sqrt of the unison count
-    int lanesUsed = voices;                                 // 8 or 16: the lanes up to the last sounding voice, in whole vectors
+    int lanesUsed = voices;                                 // 1, 4, 8 or 16: the lanes up to the last sounding voice, rounded up
     int modSource[4]{}, modDest[4]{};
     float modAmount[4]{};
 };
