@@ -128,6 +128,16 @@ void OversampledTanh::endBlock() noexcept
                     s[lane] = 0.0f;
 }
 
+bool OversampledTanh::isSilent() const noexcept
+{
+    bool silent = isZero(delayLeft) && isZero(delayRight);
+    for (const auto* filter : { &up, &down })
+        for (const auto& s : filter->state)
+            for (int lane = 0; lane < 4; ++lane)
+                silent = silent && isZero(s[lane]);
+    return silent;
+}
+
 void OversampledTanh::process(float* left, float* right, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)

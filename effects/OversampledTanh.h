@@ -24,6 +24,10 @@ public:
     /** Marks the end of a block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
     void endBlock() noexcept;
 
+    /** True when every filter state is exactly 0: silence in (tanh 0 = 0) then gives
+        silence out and changes nothing, so a silent block can be left as it is. */
+    bool isSilent() const noexcept;
+
     /** A whole block in place, then endBlock. */
     void process(float* left, float* right, int numSamples) noexcept;
 

@@ -56,6 +56,7 @@ public:
                 right[i] = lineRight[k];
                 lineLeft[writeIndex] = inL;
                 lineRight[writeIndex] = inR;
+                quietWrites = isZero(inL) && isZero(inR) ? quietWrites + 1 : 0;
                 if (++writeIndex == n)
                     writeIndex = 0;
                 angle += increment;
@@ -66,6 +67,29 @@ public:
         reverb.processStereo(left, right, numSamples);
     }
 
+    /** True when the pre-delay lines and the reverb hold only zeros (this reads
+        every reverb line): silence in then gives silence out. */
+    bool isSilent() const noexcept { return quietWrites >= lineLeft.size() && reverb.isSilent(); }
+
+    /** What processBlock does for numSamples samples of silence while isSilent():
+        the write position, the wobble and the reverb's smoothing move on; the samples stay 0. */
+    void skipSilence(int numSamples) noexcept
+    {
+        if (!lineLeft.empty())
+        {
+            const auto count = static_cast<uint64_t>(numSamples);
+            writeIndex = (writeIndex + count) % lineLeft.size();
+            quietWrites += count;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                angle += increment;
+                if (angle > 6.2831855f)
+                    angle -= 6.2831855f;
+            }
+        }
+        reverb.skipSilence(numSamples);
+    }
+
     float getPreDelayMs() const noexcept { return preDelayMs; }
     size_t getLineLength() const noexcept { return lineLeft.size(); }
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
@@ -74,6 +98,7 @@ private:
     ReverbCore reverb;
     std::vector<float> lineLeft, lineRight;
     uint64_t writeIndex = 0;
+    uint64_t quietWrites = 0; // samples since the last one written to the lines that was not 0
     double sampleRate = 44100.0;
     float preDelayMs = 20.0f;
     float angle = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -102,6 +104,41 @@ public:
             processChunk(left + start, right + start, std::min(chunkLength, numSamples - start));
     }
 
+    /** True when every line and filter holds exactly 0 (reads every line):
+        silence in then gives silence out. */
+    bool isSilent() const noexcept
+    {
+        for (const auto& channel : combLast)
+            for (const float last : channel)
+                if (!isZero(last))
+                    return false;
+        for (const auto* lines : { &comb[0][0], &comb[1][0] })
+            for (int i = 0; i < numCombs; ++i)
+                if (!lines[i].isEmpty())
+                    return false;
+        for (const auto* lines : { &allPass[0][0], &allPass[1][0] })
+            for (int i = 0; i < numAllPasses; ++i)
+                if (!lines[i].isEmpty())
+                    return false;
+        return true;
+    }
+
+    /** What processStereo does for numSamples samples of silence while isSilent():
+        the lines move on and the parameter smoothing runs; every value stays 0. */
+    void skipSilence(int numSamples) noexcept
+    {
+        for (auto& channel : comb)
+            for (auto& line : channel)
+                line.skip(numSamples);
+        for (auto& channel : allPass)
+            for (auto& line : channel)
+                line.skip(numSamples);
+        for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+            if (smoother->isSmoothing())
+                for (int i = 0; i < numSamples; ++i)
+                    smoother->getNextValue();
+    }
+
 private:
     static bool isFrozen(float freezeMode) noexcept { return freezeMode >= 0.5f; }
 
@@ -122,6 +159,20 @@ private:
             index += static_cast<size_t>(n);
             if (index >= buffer.size())
                 index -= buffer.size();
+        }
+        /** Moves on by n positions (any n). */
+        void skip(int n) noexcept { index = (index + static_cast<size_t>(n)) % buffer.size(); }
+        /** True when every sample is 0 (either sign). */
+        bool isEmpty() const noexcept
+        {
+            uint32_t bits = 0;
+            for (const float x : buffer)
+            {
+                uint32_t b;
+                std::memcpy(&b, &x, sizeof b);
+                bits |= b;
+            }
+            return (bits & 0x7fffffffu) == 0;
         }
         /** The same stretches, read only, without moving on. */
         template <typename Visit> void peek(int n, Visit&& visit) const noexcept { visitStretches(buffer.data(), n, visit); }

@@ -23,8 +23,8 @@ public:
     {
         if (lineLeft.empty())
             return;
-        // Both channels side by side in lanes 0 (left) and 1 (right).
         const size_t n = lineLeft.size();
+        // Both channels side by side in lanes 0 (left) and 1 (right).
         const auto size = static_cast<int32_t>(n);
         const Float4 in{ *left, *right, 0.0f, 0.0f };
         const Float4 delay = (sinLanes(Float4{ phase, phase + 2.1f, 0.0f, 0.0f }) * 0.007f + 0.016f) * sampleRateF;
@@ -49,6 +49,7 @@ public:
         const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
         lineLeft[writeIndex] = in[0];
         lineRight[writeIndex] = in[1];
+        quietWrites = isZero(in[0]) && isZero(in[1]) ? quietWrites + 1 : 0;
         const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
         *left = out[0];
         *right = out[1];
@@ -60,10 +61,46 @@ public:
             phase -= fullTurn;
     }
 
+    /** Call at the end of each block: lets the filters of a silent chorus reach 0. */
+    void endBlock() noexcept
+    {
+        smooth = flushTiny(smooth);
+        dc = flushTiny(dc);
+    }
+
+    /** True when the lines are empty and the filters at 0. */
+    bool isSilent() const noexcept { return quietWrites >= lineLeft.size() && isZero(smooth) && isZero(dc); }
+
+    /** processSample for a silent stereo sample (both 0) while isSilent(): the taps,
+        the filters and the wet signal would be exactly 0 and the lines stay empty,
+        so only the dither, the LFO and the write position move on. */
+    void processSilence(float* left, float* right, float mix) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        const Float4 in{ *left, *right, 0.0f, 0.0f };
+        const float noiseLeft = nextNoise();
+        const float noiseRight = nextNoise();
+        const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
+        const Float4 wet{};
+        const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
+        *left = out[0];
+        *right = out[1];
+        ++quietWrites;
+        if (++writeIndex == lineLeft.size())
+            writeIndex = 0;
+        phase += increment;
+        if (phase > fullTurn)
+            phase -= fullTurn;
+    }
+
     size_t getLineLength() const noexcept { return lineLeft.size(); }
 
 private:
     static constexpr float fullTurn = 6.2831855f;
+
+    static bool isZero(Float4 x) noexcept { return corvane::isZero(x[0]) && corvane::isZero(x[1]); }
+    static bool isZero(float x) noexcept { return corvane::isZero(x); }
 
     float nextNoise() noexcept { return static_cast<float>(xorshift32(noiseState)) * 4.656613e-10f - 1.0f; }
 
@@ -75,6 +112,7 @@ private:
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
     Float4 smooth{}, dc{}; // per channel, lanes 0 and 1
     uint32_t noiseState = 0x17A42E65u;
+    size_t quietWrites = 0; // samples since the last one that was not 0, so the lines are empty once it reaches their length
 };
 
 } // namespace corvane

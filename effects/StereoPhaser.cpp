@@ -89,6 +89,36 @@ void StereoPhaser::setMix(float newMix) noexcept
 
 void StereoPhaser::beginBlock(int numSamples) noexcept
 {
+    // Lets the filters of a silent phaser reach 0 (JUCE's phaser leaves them).
+    for (auto& stage : state)
+        stage = flushTiny(stage);
+    lastOutput = flushTiny(lastOutput);
+    runLfo(numSamples, true);
+}
+
+void StereoPhaser::skipSilence(int numSamples) noexcept
+{
+    // Only the last step's coefficient outlives the block.
+    runLfo(numSamples, false);
+    if (stepsAvailable > 0)
+        coefficient = stepCoefficients[static_cast<size_t>(stepsAvailable - 1)];
+    for (auto* smoother : { &feedbackLeft, &feedbackRight, &wetVolume, &dryVolume })
+        if (smoother->isSmoothing())
+            for (int i = 0; i < numSamples; ++i)
+                smoother->getNextValue();
+    stepsAvailable = step = 0;
+}
+
+bool StereoPhaser::isSilent() const noexcept
+{
+    bool silent = isZero(lastOutput[0]) && isZero(lastOutput[1]);
+    for (const auto& stage : state)
+        silent = silent && isZero(stage[0]) && isZero(stage[1]);
+    return silent;
+}
+
+void StereoPhaser::runLfo(int numSamples, bool allCoefficients) noexcept
+{
     // LFO steps fall on the samples where the 4-sample cycle restarts.
     const int first = (updateInterval - updateCounter) % updateInterval;
     const int steps = numSamples > first ? (numSamples - first + updateInterval - 1) / updateInterval : 0;
@@ -109,8 +139,11 @@ void StereoPhaser::beginBlock(int numSamples) noexcept
     const float upper = upperFrequency();
     for (int k = 0; k < stepsHere; ++k)
     {
-        const float sweep = std::sin(advance(baseIncrement * lfoFrequency.getNextValue()) - juce::MathConstants<float>::pi) *
-                            lfoVolume.getNextValue();
+        const float lastPhase = advance(baseIncrement * lfoFrequency.getNextValue());
+        const float volume = lfoVolume.getNextValue();
+        if (!allCoefficients && k + 1 < stepsHere)
+            continue;
+        const float sweep = std::sin(lastPhase - juce::MathConstants<float>::pi) * volume;
         const float lfo = juce::jlimit(0.0f, 1.0f, sweep + normCentreFrequency);
         cutoffHz = juce::mapToLog10(lfo, 20.0f, upper);
         stepCoefficients[static_cast<size_t>(k)] = coefficientFor(cutoffHz);

@@ -71,11 +71,19 @@ public:
         right = out[1];
     }
 
+    /** True when the filters and the feedback hold exactly 0: silence in then gives silence out. */
+    bool isSilent() const noexcept;
+
+    /** Instead of beginBlock and processSample, for a block of numSamples samples of
+        silence while isSilent(): the LFO and the smoothing move on; the samples stay 0. */
+    void skipSilence(int numSamples) noexcept;
+
     /** A whole block, both channels in place. */
     void process(float* left, float* right, int numSamples) noexcept;
 
 private:
     void update() noexcept;
+    void runLfo(int numSamples, bool allCoefficients) noexcept;
     float coefficientFor(float cutoffHz) const noexcept;
     float upperFrequency() const noexcept;
 

@@ -10,9 +10,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace corvane
 {
+
+/** x is 0, of either sign (an exact test, spelt so that -Wfloat-equal accepts it). */
+inline bool isZero(float x) noexcept { return std::equal_to<float>()(x, 0.0f); }
 
 // The polynomial parts, shared by the one-lane and the four-lane functions so
 // that both give the same bits (T is float or Float4; Horner steps as written).
@@ -106,6 +110,16 @@ inline float tanhLane(float x) noexcept
 /** Four floats side by side (GCC's vector extension), for the functions below. */
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+
+/** Each lane set to 0 where its magnitude is below 1e-30 (some 600 dB below full
+    scale). A decaying recursive filter fed silence can otherwise stay at a tiny
+    constant for ever, once its updates fall below the smallest normal float and
+    are flushed to 0; called at block ends, this lets such a state reach 0. */
+inline Float4 flushTiny(Float4 x) noexcept
+{
+    const Float4 magnitude = __builtin_bit_cast(Float4, __builtin_bit_cast(Int4, x) & 0x7fffffff);
+    return magnitude < 1e-30f ? Float4{} : x;
+}
 
 /** tanhLane on four lanes at once, the same arithmetic step for step. */
 inline Float4 tanhLanes(Float4 x) noexcept

@@ -119,6 +119,8 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
     phaser.setCentreFrequency(650.0f);
     phaser.setFeedback(0.2f);
     oversampling.reset();
+    reverbAtRest = false;
+    restingStages = 0;
 
     cutoffSmoother.reset(sampleRate, 0.015);
     outputGainSmoother.reset(sampleRate, 0.01);
@@ -312,12 +314,21 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
             advanceGate(stepSamples);
 
             if (rawValue(bypassIndex) < 0.5f)
-                chorus.processSample(left + n, right + n, rawValue(chorusMixIndex));
+            {
+                const float chorusMix = rawValue(chorusMixIndex);
+                if (effectsMayRest && corvane::isZero(left[n]) && corvane::isZero(right[n]) && chorus.isSilent())
+                    chorus.processSilence(left + n, right + n, chorusMix);
+                else
+                    chorus.processSample(left + n, right + n, chorusMix);
+            }
         }
     }
 
     if (rawValue(bypassIndex) < 0.5f)
+    {
+        chorus.endBlock();
         processEffectsAfterLoop(buffer, numSamples);
+    }
 
     // Output stage: block gain, Vintage, clamp, scope.
     const float gain = outputGainSmoother.skip(numSamples);

@@ -60,6 +60,21 @@ public:
         stereo buffer: phaser, delay, pre-delayed reverb, oversampled tanh. */
     void processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples);
 
+    /** Whether the effects may skip the arithmetic of silence once every stage has
+        come to rest (on by default; the result is the same either way). Off only to
+        compare with, or time, the full arithmetic. Not while processing. */
+    void setEffectsMayRest(bool mayRest) noexcept { effectsMayRest = mayRest; }
+
+    /** The stages after the loop that rested (skipped silence) in the last block. */
+    enum RestingStage
+    {
+        restingPhaser = 1,
+        restingDelay = 2,
+        restingReverb = 4,
+        restingSaturation = 8
+    };
+    int getRestingStages() const noexcept { return restingStages; }
+
     /** Current raw value (own units) of the parameter at index 0..90. */
     float rawValue(int index) const noexcept
     {
@@ -141,6 +156,9 @@ private:
     double currentSampleRate = 44100.0;
     float currentBpm = 120.0f;
     int maxBlockSize = 0; // what the phaser and the oversampler were prepared for
+    bool effectsMayRest = true;
+    bool reverbAtRest = false; // the reverb held only zeros at the end of the last block
+    int restingStages = 0;
 
     // Notes the arpeggiator started and has not released yet, so that none is
     // left sounding when keys, the mode or the switch change between release points.

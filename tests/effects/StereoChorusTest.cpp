@@ -1,6 +1,7 @@
 #include "effects/StereoChorus.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <random>
@@ -97,4 +98,44 @@ TEST(StereoChorus, UnpreparedPassesThrough)
     chorus.processSample(&l, &r, 1.0f);
     EXPECT_EQ(l, 0.3f);
     EXPECT_EQ(r, -0.4f);
+}
+
+// While the chorus is at rest, silence may take the short path. A burst, ten
+// seconds of silence (long enough for the slow DC tracker to settle and be
+// flushed at block ends) and another burst, with the mix moving, must give the
+// same bits either way; the short path must really be taken. Denormals are
+// flushed, as on the audio thread, where a filter fed silence can stall at a tiny value.
+TEST(StereoChorus, SilenceAtRestGivesTheSameSamplesAsTheFullPath)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    StereoChorus full, resting;
+    full.prepare(48000.0);
+    resting.prepare(48000.0);
+    EXPECT_TRUE(resting.isSilent());
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    int shortPath = 0;
+    for (int n = 0; n < 11 * 48000; ++n)
+    {
+        const bool sounding = n < 4800 || n >= 10 * 48000;
+        float l = sounding ? uniform(random) : 0.0f, r = sounding ? uniform(random) : 0.0f;
+        float l2 = l, r2 = r;
+        const float mix = 0.6f + 0.3f * std::sin(0.0001f * static_cast<float>(n));
+        full.processSample(&l, &r, mix);
+        if (l2 == 0.0f && r2 == 0.0f && resting.isSilent())
+        {
+            resting.processSilence(&l2, &r2, mix);
+            ++shortPath;
+        }
+        else
+            resting.processSample(&l2, &r2, mix);
+        ASSERT_EQ(l, l2) << n;
+        ASSERT_EQ(r, r2) << n;
+        if (n % 512 == 511)
+        {
+            full.endBlock();
+            resting.endBlock();
+        }
+    }
+    EXPECT_GT(shortPath, 48000);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -229,4 +231,95 @@ TEST(EffectsChain, BlocksLongerThanPreparedAreServedInPieces)
     for (int i = 0; i < 1000; ++i)
         ASSERT_TRUE(std::isfinite(out.getSample(0, i)));
     EXPECT_GT(out.getMagnitude(0, 500, 500), 0.0f);
+}
+
+// A stage fed silence while it holds only zeros skips its arithmetic. Fresh
+// silence, a phrase, a minute of silence with parameter moves (the smoothing
+// runs on while resting) and a second phrase must give the same bits as the
+// full arithmetic, and the stages must really rest: all of them before any
+// sound; after it the phaser, then the delay once its echoes have died away and,
+// with the reverb mixed out, the saturation (the reverb's tail never quite
+// reaches 0).
+TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
+{
+    const int second = 48000;
+    const auto run = [&](bool mayRest)
+    {
+        Harness h;
+        h.processor->setEffectsMayRest(mayRest);
+        setParam(*h.processor, "phaserMix", 0.5f);
+        setParam(*h.processor, "delayMix", 0.4f);
+        setParam(*h.processor, "delayFeedback", 0.5f);
+        setParam(*h.processor, "reverbMix", 0.5f);
+        setParam(*h.processor, "reverbSize", 0.7f);
+        setParam(*h.processor, "ampR", 0.05f);
+        juce::MidiBuffer phrase;
+        phrase.addEvent(juce::MidiMessage::noteOn(1, 48, 0.9f), 100);
+        phrase.addEvent(juce::MidiMessage::noteOn(1, 55, 0.7f), 7000);
+        phrase.addEvent(juce::MidiMessage::noteOff(1, 48), 20000);
+        phrase.addEvent(juce::MidiMessage::noteOff(1, 55), 21000);
+        std::vector<float> out;
+        std::vector<int> resting;
+        const auto block = [&](juce::MidiBuffer midi = {})
+        {
+            const auto& b = h.run(512, midi);
+            for (int i = 0; i < 512; ++i)
+            {
+                out.push_back(b.getSample(0, i));
+                out.push_back(b.getSample(1, i));
+            }
+            resting.push_back(h.processor->getRestingStages());
+        };
+        const auto play = [&]
+        {
+            for (int start = 0; start < second / 2; start += 512)
+            {
+                juce::MidiBuffer midi;
+                for (const auto m : phrase)
+                    if (m.samplePosition >= start && m.samplePosition < start + 512)
+                        midi.addEvent(m.getMessage(), m.samplePosition - start);
+                block(midi);
+            }
+        };
+        for (int b = 0; b < 20; ++b)
+            block();
+        play();
+        for (int b = 0; b < 60 * second / 512; ++b)
+        {
+            if (b == 4000)
+                setParam(*h.processor, "reverbMix", 0.0f);
+            if (b == 5000) // moves while resting
+            {
+                setParam(*h.processor, "reverbSize", 0.3f);
+                setParam(*h.processor, "phaserMix", 0.8f);
+                setParam(*h.processor, "reverbMix", 0.6f);
+            }
+            block();
+        }
+        play();
+        return std::make_pair(out, resting);
+    };
+    const auto [full, fullResting] = run(false);
+    const auto [restingOut, resting] = run(true);
+    ASSERT_EQ(full.size(), restingOut.size());
+    float peak = 0.0f;
+    for (size_t i = 0; i < full.size(); ++i)
+    {
+        ASSERT_EQ(full[i], restingOut[i]) << "sample " << i / 2 << " channel " << i % 2;
+        peak = std::max(peak, std::abs(full[i]));
+    }
+    EXPECT_GT(peak, 0.01f);
+
+    const int all = CorvaneAudioProcessor::restingPhaser | CorvaneAudioProcessor::restingDelay |
+                    CorvaneAudioProcessor::restingReverb | CorvaneAudioProcessor::restingSaturation;
+    EXPECT_EQ(fullResting[10], 0);
+    EXPECT_EQ(resting[10], all) << "fresh silence";
+    const auto afterPhrase = resting.begin() + 20 + second / 2 / 512;
+    EXPECT_EQ(*afterPhrase, 0) << "sounding";
+    EXPECT_NE(
+        std::find(afterPhrase, afterPhrase + 4000, CorvaneAudioProcessor::restingPhaser | CorvaneAudioProcessor::restingDelay),
+        afterPhrase + 4000)
+        << "the phaser and the delay rest while the reverb rings";
+    EXPECT_EQ(*(afterPhrase + 4500), all - CorvaneAudioProcessor::restingReverb)
+        << "and the saturation with the reverb mixed out";
 }
