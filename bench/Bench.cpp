@@ -38,6 +38,7 @@ struct Scenario
     int unison = 1;
     std::function<void(CorvaneAudioProcessor&)> setUp;
     std::vector<int> notes;
+    double settleSeconds = 0.0; // > 0: the notes are released after the warm-up and left to ring this long
 };
 
 struct Result
@@ -64,6 +65,16 @@ double runOnce(const Scenario& s, double seconds)
     midi.clear();
     for (int b = 0; b < 40; ++b) // warm-up: caches, envelopes past their attack
         p.processBlock(buffer, midi);
+    if (s.settleSeconds > 0.0)
+    {
+        for (int note : s.notes)
+            midi.addEvent(juce::MidiMessage::noteOff(1, note), 0);
+        for (int b = 0; b < static_cast<int>(s.settleSeconds * sampleRate / blockSize); ++b)
+        {
+            p.processBlock(buffer, midi);
+            midi.clear();
+        }
+    }
 
     const int blocks = static_cast<int>(seconds * sampleRate / blockSize);
     const double start = threadCpuSeconds();
@@ -135,7 +146,12 @@ int main(int argc, char** argv)
     const auto chord = std::vector<int>{ 57, 60, 64, 67 };
     const std::vector<Scenario> scenarios = {
         { "idle", 0, 1, {}, {} },
+        // Silence a minute after a chord: the tails have died away, but the reverb's never quite
+        // reaches 0, so it keeps running while the other stages rest (see the README).
+        { "idle-after-chord", 0, 1, {}, { 57, 60, 64, 67 }, 60.0 },
         { "one-voice", 1, 1, {}, { 60 } },
+        // The voice alone, the effects bypassed: with one-voice, shows where its time goes.
+        { "one-voice-dry", 1, 1, [](CorvaneAudioProcessor& p) { set(p, "bypass", 1.0f); }, { 60 } },
         { "poly16", 16, 1, {}, sixteenNotes() },
         { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
         { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
