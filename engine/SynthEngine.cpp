@@ -240,9 +240,8 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             }
         }
         in.anyPanMod = anyPanMod;
-        alignas(64) float sumLeft[lanes::voices], sumRight[lanes::voices];
-        for (int v = 0; v < in.lanesUsed; ++v)
-            sumLeft[v] = sumRight[v] = 0.0f;
+        // All sixteen cleared: a fixed count is a few vector stores, not a call.
+        alignas(64) float sumLeft[lanes::voices]{}, sumRight[lanes::voices]{};
         lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
         float l = 0.0f, r = 0.0f;
         for (int v = 0; v < in.lanesUsed; ++v)

@@ -143,11 +143,9 @@ namespace
 /** The rows over the first Lanes lanes: a fixed count lets every lane loop become
     straight vector code, without a remainder loop or a test of the count. */
 template <int Lanes>
-CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right,
+CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right,
                                      float* cutoff) noexcept
 {
-    // A local copy: stores into the lanes cannot touch it, so its values stay in registers.
-    const RowInputs in = inputs;
     constexpr int lanesUsed = Lanes;
     // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
     // the filter coefficient it gives (shared by all of the voice's slots).
@@ -280,6 +278,21 @@ CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs,
             left[v] += gl * y;
             right[v] += gr * y;
         }
+    }
+}
+
+template <int Lanes>
+CORVANE_LANE_INLINE void runRowsOver(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right,
+                                     float* cutoff) noexcept
+{
+    if constexpr (Lanes == 1)
+        runRowsWith<1>(lanes, inputs, count, left, right, cutoff);
+    else
+    {
+        // A local copy: stores into the lanes cannot touch it, so its values stay in
+        // vector loops' registers (for one lane, copying costs more than it saves).
+        const RowInputs in = inputs;
+        runRowsWith<Lanes>(lanes, in, count, left, right, cutoff);
     }
 }
 
