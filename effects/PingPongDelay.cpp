@@ -12,7 +12,7 @@ void PingPongDelay::prepare(double newSampleRate)
     highCut = Float4{};
     lowCut = Float4{};
     writeIndex = 0;
-    quietWrites = length;
+    quiet.reset(length);
     cachedHighCutHz = cachedLowCutHz = -1.0f;
     cachedDelaySeconds = -1.0f; // the line length may have changed
 }

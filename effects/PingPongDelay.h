@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuietRun.h"
 #include "engine/FastMath.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ public:
         const Float4 fed = tanhLanes(band * feedback + Float4{ inL, inR, 0.0f, 0.0f });
         lineLeft[writeIndex] = fed[0];
         lineRight[writeIndex] = fed[1];
-        quietWrites = isZero(fed[0]) && isZero(fed[1]) ? quietWrites + 1 : 0;
+        quiet.write(fed[0], fed[1]);
 
         *left = (1.0f - mix) * inL + mix * yL;
         *right = (1.0f - mix) * inR + mix * yR;
@@ -79,11 +80,7 @@ public:
 
     /** True when the lines are empty and the filters at 0: silence in then gives
         silence out and changes nothing but the write position. */
-    bool isSilent() const noexcept
-    {
-        return quietWrites >= lineLeft.size() && isZero(highCut[0]) && isZero(highCut[1]) && isZero(lowCut[0]) &&
-               isZero(lowCut[1]);
-    }
+    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(highCut) && isZeroPair(lowCut); }
 
     /** What processSample does for numSamples samples of silence while isSilent():
         the write position moves on; the samples stay 0. */
@@ -93,7 +90,7 @@ public:
             return;
         const auto count = static_cast<uint64_t>(numSamples);
         writeIndex = (writeIndex + count) % lineLeft.size();
-        quietWrites += count;
+        quiet.skip(numSamples);
     }
 
 private:
@@ -105,7 +102,7 @@ private:
     float aHigh = 0.0f, aLow = 0.0f;
     float cachedDelaySeconds = -1.0f;
     uint64_t delaySamples = 1;
-    uint64_t quietWrites = 0; // samples since the last one fed to the lines that was not 0
+    QuietRun quiet; // of what the lines were fed
 };
 
 } // namespace corvane

@@ -10,7 +10,7 @@ void PreDelayReverb::prepare(double newSampleRate)
     lineLeft.assign(length, 0.0f);
     lineRight.assign(length, 0.0f);
     writeIndex = 0;
-    quietWrites = length;
+    quiet.reset(length);
     angle = 0.0f;
     increment = static_cast<float>(1.0681415022205298 / sampleRate);
     reverb.setSampleRate(sampleRate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuietRun.h"
 #include "ReverbCore.h"
 #include "engine/FastMath.h"
 
@@ -56,12 +57,10 @@ public:
                 right[i] = lineRight[k];
                 lineLeft[writeIndex] = inL;
                 lineRight[writeIndex] = inR;
-                quietWrites = isZero(inL) && isZero(inR) ? quietWrites + 1 : 0;
+                quiet.write(inL, inR);
                 if (++writeIndex == n)
                     writeIndex = 0;
-                angle += increment;
-                if (angle > 6.2831855f)
-                    angle -= 6.2831855f;
+                advanceWobble();
             }
         }
         reverb.processStereo(left, right, numSamples);
@@ -69,7 +68,7 @@ public:
 
     /** True when the pre-delay lines and the reverb hold only zeros (this reads
         every reverb line): silence in then gives silence out. */
-    bool isSilent() const noexcept { return quietWrites >= lineLeft.size() && reverb.isSilent(); }
+    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && reverb.isSilent(); }
 
     /** What processBlock does for numSamples samples of silence while isSilent():
         the write position, the wobble and the reverb's smoothing move on; the samples stay 0. */
@@ -79,13 +78,9 @@ public:
         {
             const auto count = static_cast<uint64_t>(numSamples);
             writeIndex = (writeIndex + count) % lineLeft.size();
-            quietWrites += count;
+            quiet.skip(numSamples);
             for (int i = 0; i < numSamples; ++i)
-            {
-                angle += increment;
-                if (angle > 6.2831855f)
-                    angle -= 6.2831855f;
-            }
+                advanceWobble();
         }
         reverb.skipSilence(numSamples);
     }
@@ -95,10 +90,17 @@ public:
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:
+    void advanceWobble() noexcept
+    {
+        angle += increment;
+        if (angle > 6.2831855f)
+            angle -= 6.2831855f;
+    }
+
     ReverbCore reverb;
     std::vector<float> lineLeft, lineRight;
     uint64_t writeIndex = 0;
-    uint64_t quietWrites = 0; // samples since the last one written to the lines that was not 0
+    QuietRun quiet; // of what the lines were given
     double sampleRate = 44100.0;
     float preDelayMs = 20.0f;
     float angle = 0.0f;

@@ -163,17 +163,7 @@ private:
         /** Moves on by n positions (any n). */
         void skip(int n) noexcept { index = (index + static_cast<size_t>(n)) % buffer.size(); }
         /** True when every sample is 0 (either sign). */
-        bool isEmpty() const noexcept
-        {
-            uint32_t bits = 0;
-            for (const float x : buffer)
-            {
-                uint32_t b;
-                std::memcpy(&b, &x, sizeof b);
-                bits |= b;
-            }
-            return (bits & 0x7fffffffu) == 0;
-        }
+        bool isEmpty() const noexcept { return allZero(buffer.data(), buffer.size()); }
         /** The same stretches, read only, without moving on. */
         template <typename Visit> void peek(int n, Visit&& visit) const noexcept { visitStretches(buffer.data(), n, visit); }
         template <typename Sample, typename Visit> void visitStretches(Sample* data, int n, Visit& visit) const noexcept

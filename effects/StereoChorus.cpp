@@ -14,7 +14,7 @@ void StereoChorus::prepare(double newSampleRate)
     smooth = Float4{};
     dc = Float4{};
     writeIndex = 0;
-    quietWrites = length;
+    quiet.reset(length);
     phase = 0.0f;
     increment = static_cast<float>(1.382300767579509 / sampleRate);
 }

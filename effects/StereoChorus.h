@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuietRun.h"
 #include "engine/FastMath.h"
 #include "engine/Xorshift.h"
 
@@ -23,8 +24,8 @@ public:
     {
         if (lineLeft.empty())
             return;
-        const size_t n = lineLeft.size();
         // Both channels side by side in lanes 0 (left) and 1 (right).
+        const size_t n = lineLeft.size();
         const auto size = static_cast<int32_t>(n);
         const Float4 in{ *left, *right, 0.0f, 0.0f };
         const Float4 delay = (sinLanes(Float4{ phase, phase + 2.1f, 0.0f, 0.0f }) * 0.007f + 0.016f) * sampleRateF;
@@ -44,21 +45,10 @@ public:
         dc = dc + (smooth - dc) * 0.0008f;
         const Float4 wet = smooth - dc;
 
-        const float noiseLeft = nextNoise();
-        const float noiseRight = nextNoise();
-        const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
         lineLeft[writeIndex] = in[0];
         lineRight[writeIndex] = in[1];
-        quietWrites = isZero(in[0]) && isZero(in[1]) ? quietWrites + 1 : 0;
-        const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
-        *left = out[0];
-        *right = out[1];
-
-        if (++writeIndex == n)
-            writeIndex = 0;
-        phase += increment;
-        if (phase > fullTurn)
-            phase -= fullTurn;
+        quiet.write(in[0], in[1]);
+        finishSample(left, right, in, wet, mix);
     }
 
     /** Call at the end of each block: lets the filters of a silent chorus reach 0. */
@@ -69,7 +59,7 @@ public:
     }
 
     /** True when the lines are empty and the filters at 0. */
-    bool isSilent() const noexcept { return quietWrites >= lineLeft.size() && isZero(smooth) && isZero(dc); }
+    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
 
     /** processSample for a silent stereo sample (both 0) while isSilent(): the taps,
         the filters and the wet signal would be exactly 0 and the lines stay empty,
@@ -78,20 +68,8 @@ public:
     {
         if (lineLeft.empty())
             return;
-        const Float4 in{ *left, *right, 0.0f, 0.0f };
-        const float noiseLeft = nextNoise();
-        const float noiseRight = nextNoise();
-        const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
-        const Float4 wet{};
-        const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
-        *left = out[0];
-        *right = out[1];
-        ++quietWrites;
-        if (++writeIndex == lineLeft.size())
-            writeIndex = 0;
-        phase += increment;
-        if (phase > fullTurn)
-            phase -= fullTurn;
+        quiet.skip(1);
+        finishSample(left, right, Float4{ *left, *right, 0.0f, 0.0f }, Float4{}, mix);
     }
 
     size_t getLineLength() const noexcept { return lineLeft.size(); }
@@ -99,8 +77,21 @@ public:
 private:
     static constexpr float fullTurn = 6.2831855f;
 
-    static bool isZero(Float4 x) noexcept { return corvane::isZero(x[0]) && corvane::isZero(x[1]); }
-    static bool isZero(float x) noexcept { return corvane::isZero(x); }
+    /** The dither and the mix into the output, then the write position and the LFO move on. */
+    void finishSample(float* left, float* right, Float4 in, Float4 wet, float mix) noexcept
+    {
+        const float noiseLeft = nextNoise();
+        const float noiseRight = nextNoise();
+        const Float4 noise{ noiseLeft, noiseRight, 0.0f, 0.0f };
+        const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
+        *left = out[0];
+        *right = out[1];
+        if (++writeIndex == lineLeft.size())
+            writeIndex = 0;
+        phase += increment;
+        if (phase > fullTurn)
+            phase -= fullTurn;
+    }
 
     float nextNoise() noexcept { return static_cast<float>(xorshift32(noiseState)) * 4.656613e-10f - 1.0f; }
 
@@ -112,7 +103,7 @@ private:
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
     Float4 smooth{}, dc{}; // per channel, lanes 0 and 1
     uint32_t noiseState = 0x17A42E65u;
-    size_t quietWrites = 0; // samples since the last one that was not 0, so the lines are empty once it reaches their length
+    QuietRun quiet; // of what the lines were given
 };
 
 } // namespace corvane

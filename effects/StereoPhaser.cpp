@@ -111,9 +111,9 @@ void StereoPhaser::skipSilence(int numSamples) noexcept
 
 bool StereoPhaser::isSilent() const noexcept
 {
-    bool silent = isZero(lastOutput[0]) && isZero(lastOutput[1]);
+    bool silent = isZeroPair(lastOutput);
     for (const auto& stage : state)
-        silent = silent && isZero(stage[0]) && isZero(stage[1]);
+        silent = silent && isZeroPair(stage);
     return silent;
 }
 

@@ -18,6 +18,19 @@ namespace corvane
 /** x is 0, of either sign (an exact test, spelt so that -Wfloat-equal accepts it). */
 inline bool isZero(float x) noexcept { return std::equal_to<float>()(x, 0.0f); }
 
+/** Every one of n samples is 0, of either sign (one pass, no early exit, so it vectorises). */
+inline bool allZero(const float* x, size_t n) noexcept
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        uint32_t b;
+        std::memcpy(&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;
+}
+
 // The polynomial parts, shared by the one-lane and the four-lane functions so
 // that both give the same bits (T is float or Float4; Horner steps as written).
 
@@ -110,6 +123,9 @@ inline float tanhLane(float x) noexcept
 /** Four floats side by side (GCC's vector extension), for the functions below. */
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+
+/** Lanes 0 and 1, a stereo pair side by side, are both 0. */
+inline bool isZeroPair(Float4 x) noexcept { return isZero(x[0]) && isZero(x[1]); }
 
 /** Each lane set to 0 where its magnitude is below 1e-30 (some 600 dB below full
     scale). A decaying recursive filter fed silence can otherwise stay at a tiny

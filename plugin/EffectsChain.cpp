@@ -9,8 +9,6 @@
 
 #include "PluginProcessor.h"
 
-#include <cstring>
-
 using namespace corvane;
 
 namespace
@@ -25,15 +23,8 @@ float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
 {
-    uint32_t bits = 0;
-    for (int n = 0; n < numSamples; ++n)
-    {
-        uint32_t l, r;
-        std::memcpy(&l, left + n, sizeof l);
-        std::memcpy(&r, right + n, sizeof r);
-        bits |= l | r;
-    }
-    return (bits & 0x7fffffffu) == 0;
+    const auto n = static_cast<size_t>(numSamples);
+    return allZero(left, n) && allZero(right, n);
 }
 } // namespace
 
