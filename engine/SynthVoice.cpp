@@ -74,6 +74,11 @@ void SynthVoice::changeNote(int newNote, float newVelocity)
 
 void SynthVoice::release()
 {
+    // A voice already let go keeps its release: entering it again would restart
+    // it from the lower level reached, and the note would fade away
+    // exponentially instead of ending on time.
+    if (!keyHeld)
+        return;
     ampEnv->noteOff(lane);
     filterEnv->noteOff(lane);
     keyHeld = false;

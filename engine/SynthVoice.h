@@ -25,7 +25,8 @@ public:
     /** note: MIDI note 0..127; velocity: 0..1. */
     void startNote(int newNote, float newVelocity, const EngineParams& params, bool retrigger);
 
-    /** Both envelopes enter their release from the current level. */
+    /** Both envelopes enter their release from the current level; a voice
+        already released keeps the release it is in. */
     void release();
 
     /** Legato change: new pitch and velocity, envelopes and phases keep running. */

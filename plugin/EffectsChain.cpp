@@ -28,11 +28,7 @@ bool isSilent(const float* left, const float* right, int numSamples) noexcept
 }
 } // namespace
 
-// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples)
+void CorvaneAudioProcessor::setEffectSettings() noexcept
 {
     phaser.setMix(rawValue(phaserMixIndex));
 
@@ -45,6 +41,15 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
     settings.freezeMode = 0.0f;
     reverb.setParameters(settings);
     reverb.setPreDelayMs(rawValue(reverbPreDelayIndex));
+}
+
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    setEffectSettings();
 
     const float delaySeconds =
         60.0f / currentBpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(delayDivisionIndex)))];

@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "OutputStage.h"
+#include "SavedState.h"
 #include "ui/PluginEditor.h"
 
 #include <algorithm>
@@ -110,14 +111,19 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
     engine.prepare(currentSampleRate);
     chorus.prepare(currentSampleRate);
     delay.prepare(currentSampleRate);
-    reverb.prepare(currentSampleRate);
 
+    // The phaser and the reverb start at their current settings rather than
+    // gliding from their own defaults (a half-wet phaser, a reverb with dry
+    // signal), so that the first block sounds as every later block does: the
+    // settings go in first, then the reset ends every glide.
     phaser.prepare(currentSampleRate, maxBlockSize);
-    phaser.reset();
     phaser.setRate(0.18f);
     phaser.setDepth(0.5f);
     phaser.setCentreFrequency(650.0f);
     phaser.setFeedback(0.2f);
+    setEffectSettings();
+    phaser.reset();
+    reverb.prepare(currentSampleRate);
     oversampling.reset();
     reverbAtRest = false;
     restingStages = 0;
@@ -133,6 +139,7 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
     arpLastNote = -1;
     heldNotes.fill(false);
     arpSounding.fill(false); // the engine's prepare silenced every voice
+    directSounding.fill(false);
     arpSoundingCount = 0;
     vintageHoldLeft = 0.0f;
     vintageHoldRight = 0.0f;
@@ -223,15 +230,22 @@ void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, const E
         heldNotes[static_cast<size_t>(note)] = true;
         noteVelocities[static_cast<size_t>(note)] = velocity;
         if (!arpOn)
+        {
             engine.noteOn(note, velocity, params);
+            directSounding[static_cast<size_t>(note)] = true;
+        }
     }
     else if (message.isNoteOff()) // includes note-on with velocity 0
     {
-        const int note = message.getNoteNumber();
+        const auto note = static_cast<size_t>(message.getNoteNumber());
         if (!arpLatch)
-            heldNotes[static_cast<size_t>(note)] = false;
-        if (!arpOn)
-            engine.noteOff(note);
+            heldNotes[note] = false;
+        // With the arpeggiator on, a key played before it was switched on is
+        // still let go (unless the arpeggiator sounds that note now: it
+        // releases it at its next release point).
+        if (!arpOn || (directSounding[note] && !arpSounding[note]))
+            engine.noteOff(static_cast<int>(note));
+        directSounding[note] = false;
     }
     else if (message.isAllNotesOff() || message.isAllSoundOff())
     {
@@ -240,6 +254,7 @@ void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, const E
         arpLastNote = -1;
         arpSounding.fill(false);
         arpSoundingCount = 0;
+        directSounding.fill(false);
     }
 }
 
@@ -381,24 +396,14 @@ void CorvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void CorvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Only our own root, spelled exactly; anything too large or too deeply
+    // nested to be ours is ignored before it is parsed.
+    const auto xml = parseBoundedXmlBlock(data, sizeInBytes, maxStateTextBytes, maxStateNesting);
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(apvts.state.getType()))
-        return;
-
-    // An entry whose value is not a finite number keeps the parameter's current
-    // value, so a damaged state can never feed NaN or infinity to the audio path.
-    for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
-    {
-        const int index = parameterIndexOf(param->getStringAttribute("id"));
-        if (index < 0)
-            continue;
-        const double value = param->getStringAttribute("value").getDoubleValue();
-        if (!std::isfinite(value))
-            param->setAttribute("value", static_cast<double>(rawValue(index)));
-    }
-    apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    // A clean tree of one valued PARAM per parameter: a damaged entry can never
+    // feed NaN to the audio path, and the next save is complete again.
+    apvts.replaceState(restoredParameterState(*xml, apvts));
 }
 
 juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const { return presetLabels(factoryBankText()); }

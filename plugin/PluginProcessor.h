@@ -115,6 +115,8 @@ private:
     void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, const corvane::EngineParams& params, bool arpOn, bool arpLatch);
     void readHostTempo();
+    /** The phaser's mix and the reverb's settings from the current parameters (once per block). */
+    void setEffectSettings() noexcept;
 
     // Arpeggiator and trance gate (Arpeggiator.cpp).
     void arpeggiatorStep(double stepSamples, const corvane::EngineParams& params);
@@ -164,6 +166,10 @@ private:
     // left sounding when keys, the mode or the switch change between release points.
     std::array<bool, 128> arpSounding{};
     int arpSoundingCount = 0;
+
+    // Notes started straight from the keys (arpeggiator off) and not yet let go:
+    // their note-offs still reach the engine after the arpeggiator is switched on.
+    std::array<bool, 128> directSounding{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessor)
 };

@@ -61,8 +61,12 @@ setup_private_apt() {
 }
 
 # --- 3. JUCE ------------------------------------------------------------------
+# Debian's patch series, then ours (scripts/juce-patches/series). The ready
+# mark holds a digest of our patches, so a changed patch rebuilds the tree.
 juce_dir="$cache/JUCE-$JUCE_VERSION"
-if [ ! -f "$juce_dir/.corvane-ready" ]; then
+our_patches="$here/juce-patches"
+patch_digest="$(cd "$our_patches" && cat series $(grep -v '^#' series) | sha256sum | cut -d' ' -f1)"
+if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" != "$patch_digest" ]; then
   setup_private_apt
   work="$cache/juce-src"
   rm -rf "$work" "$juce_dir"
@@ -74,9 +78,14 @@ if [ ! -f "$juce_dir/.corvane-ready" ]; then
     case "$p" in ''|'#'*) continue ;; esac
     patch -p1 --forward --silent < "../debian/patches/$p"
   done < ../debian/patches/series)
+  (cd "$work/JUCE-$JUCE_VERSION" && while read -r p; do
+    case "$p" in ''|'#'*) continue ;; esac
+    log "applying our patch $p"
+    patch -p1 --forward --silent --binary < "$our_patches/$p"
+  done < "$our_patches/series")
   mv "$work/JUCE-$JUCE_VERSION" "$juce_dir"
   rm -rf "$work"
-  touch "$juce_dir/.corvane-ready"
+  printf '%s\n' "$patch_digest" > "$juce_dir/.corvane-ready"
   log "JUCE ready in $juce_dir"
 fi
 

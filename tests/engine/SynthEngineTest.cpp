@@ -242,6 +242,18 @@ TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
     out = render(engine, p, 100);
     for (float s : out.left)
         EXPECT_EQ(s, 0.0f);
+
+    // Letting go of a note again while it releases keeps its release: the
+    // voice still falls silent at the end of the release time.
+    engine.noteOn(60, 1.0f, p);
+    render(engine, p, 2400);
+    engine.noteOff(60);
+    render(engine, p, 2400);
+    engine.noteOff(60);
+    render(engine, p, 2300);
+    EXPECT_FALSE(activeVoices(engine).empty());
+    render(engine, p, 110);
+    EXPECT_TRUE(activeVoices(engine).empty());
 }
 
 TEST(SynthEngine, ModulationMatrixDestinations)

@@ -82,6 +82,23 @@ TEST(HostedModule, NinetyOneAutomatableParametersWithNamesAndDefaults)
     EXPECT_NEAR(static_cast<double>(find("cutoff")["default"]), makeRange(parameterSpecs[17]).convertTo0to1(4000.0f), 1e-6);
 }
 
+TEST(HostedModule, EveryBoundThatInfoPrintsIsAccepted)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin.instance, nullptr);
+    const auto info = describePlugin(plugin);
+    for (const auto& entry : *info["parameters"].getArray())
+        for (const char* bound : { "min", "max" })
+        {
+            // Printed, then typed back in, as a user copies it from info.
+            const auto text = juce::JSON::toString(entry[bound]);
+            double value = 0.0;
+            ASSERT_TRUE(parseNumber(text, value)) << text;
+            juce::String error;
+            EXPECT_TRUE(setParameter(*plugin.instance, entry["id"].toString(), value, error)) << error;
+        }
+}
+
 TEST(HostedModule, StateSavedByOneInstanceRestoresIntoAnother)
 {
     auto first = load();

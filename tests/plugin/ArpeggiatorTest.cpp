@@ -282,6 +282,51 @@ TEST(Arpeggiator, NoStuckNotes)
     }
 }
 
+TEST(Arpeggiator, KeysPlayedBeforeSwitchingOnStillEnd)
+{
+    // The steps ran before, so switching back on resumes mid-step; the key
+    // played meanwhile is let go before the next step could take it up.
+    ArpRecorder r;
+    std::multimap<int, juce::MidiMessage> midi;
+    midi.emplace(1100, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    midi.emplace(1300, juce::MidiMessage::noteOff(1, 60));
+    r.run(12000, midi,
+          [&](int sample)
+          {
+              if (sample == 1000)
+                  setParam(*r.h.processor, "arpOn", 0.0f);
+              if (sample == 1200)
+                  setParam(*r.h.processor, "arpOn", 1.0f);
+          });
+    EXPECT_EQ(r.events, (std::vector<NoteEvent>{ { 1100, 60, true, 1.0f }, { 1300, 60, false, 0.0f } }));
+    EXPECT_EQ(r.heldVoices(), 0);
+}
+
+TEST(Arpeggiator, AReleasedNoteEndsAfterItsReleaseTime)
+{
+    // Level 1: the note is held to the next step, whose release points (key
+    // up, then every later step) must not restart its release.
+    Harness h;
+    auto& p = *h.processor;
+    setParam(p, "arpOn", 1.0f);
+    setParam(p, "arpRate", 2.0f); // 1/4: 24000 samples at 120 BPM
+    setParam(p, "ampR", 2.0f);
+    setParam(p, "bypass", 1.0f);
+    for (int k = 0; k < 16; ++k)
+        setParam(p, parameterIdAt(75 + k), 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 57), 4800);
+    const auto out = h.render(48000 * 4, midi);
+    // Released at the second step (0.5 s): silent from 2.5 s on.
+    float tail = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 48000 * 5 / 2 + 64; i < out.getNumSamples(); ++i)
+            tail = std::max(tail, std::abs(out.getSample(c, i)));
+    EXPECT_EQ(tail, 0.0f);
+    EXPECT_EQ(p.getEngine().countActiveVoices(), 0);
+}
+
 TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
 {
     ArpRecorder r;

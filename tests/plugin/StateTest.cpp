@@ -1,9 +1,11 @@
+#include "plugin/SavedState.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <set>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -173,5 +175,138 @@ TEST(State, HostileBlocksNeverCrashOrPoisonTheOutput)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 64; ++i)
                 ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
+    }
+}
+
+namespace
+{
+/** The saved state is one PARAMETERS root with exactly one valued PARAM per
+    parameter, every value finite. */
+void expectCompleteSavedState(CorvaneAudioProcessor& p, const std::string& label)
+{
+    const auto block = saveState(p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_NE(xml, nullptr) << label;
+    EXPECT_EQ(xml->getTagName(), "PARAMETERS") << label;
+    ASSERT_EQ(xml->getNumChildElements(), numParameters) << label;
+    std::set<int> seen;
+    for (const auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute("id");
+        EXPECT_EQ(child->getTagName(), "PARAM") << label;
+        EXPECT_TRUE(seen.insert(parameterIndexOf(id)).second) << label << ": " << id;
+        EXPECT_TRUE(child->hasAttribute("value")) << label << ": " << id;
+        EXPECT_TRUE(std::isfinite(child->getDoubleAttribute("value"))) << label << ": " << id;
+    }
+    EXPECT_EQ(seen.count(-1), 0u) << label;
+}
+
+juce::MemoryBlock wrapText(const juce::String& text)
+{
+    // As copyXmlToBinary writes it, without parsing the text first.
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()) + 1);
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+} // namespace
+
+// Damaged and foreign states: the parameters move only where the state names
+// them with a finite value, and the next save is complete again.
+TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
+{
+    const auto deep = [](int levels)
+    {
+        return "<PARAMETERS>" + juce::String::repeatedString("<PARAM>", levels) +
+               juce::String::repeatedString("</PARAM>", levels) + "<PARAM id=\"cutoff\" value=\"300\"/></PARAMETERS>";
+    };
+    struct Case
+    {
+        const char* label;
+        juce::String text;
+        float cutoff;     // expected afterwards (set to 700 before)
+        float outputGain; // expected afterwards (set to 1.5 before)
+    };
+    const Case cases[] = {
+        { "other tag, NaN", R"(<PARAMETERS><X id="cutoff" value="nan"/></PARAMETERS>)", 700.0f, 1.5f },
+        { "other tag, NaN output", R"(<PARAMETERS><FOO id="outputGain" value="nan"/></PARAMETERS>)", 700.0f, 1.5f },
+        { "other tag, a value", R"(<PARAMETERS><FOO id="outputGain" value="0.5"/></PARAMETERS>)", 700.0f, 0.5f },
+        { "duplicated value, NaN last", R"(<PARAMETERS><PARAM id="cutoff" value="4000" value="nan"/></PARAMETERS>)", 700.0f,
+          1.5f },
+        { "duplicated value, number last", R"(<PARAMETERS><PARAM id="cutoff" value="nan" value="300"/></PARAMETERS>)", 300.0f,
+          1.5f },
+        { "two entries, the last counts",
+          R"(<PARAMETERS><PARAM id="cutoff" value="300"/><P id="cutoff" value="900"/></PARAMETERS>)", 900.0f, 1.5f },
+        { "lower-case root", R"(<parameters><PARAM id="cutoff" value="300"/></parameters>)", 700.0f, 1.5f },
+        { "mixed-case root", R"(<Parameters><PARAM id="cutoff" value="300"/></Parameters>)", 700.0f, 1.5f },
+        { "empty root", "<PARAMETERS/>", 700.0f, 1.5f },
+        { "only the cutoff", R"(<PARAMETERS><PARAM id="cutoff" value="300"/></PARAMETERS>)", 300.0f, 1.5f },
+        { "cut inside the first element", R"(<PARAMETERS><PARAM id="cutoff" val)", 700.0f, 1.5f },
+        { "17 levels deep", deep(16), 700.0f, 1.5f },
+        { "16 levels deep", deep(15), 300.0f, 1.5f },
+        { "30000 levels deep", deep(30000), 700.0f, 1.5f },
+        { "over 1 MB",
+          "<PARAMETERS><PARAM id=\"cutoff\" value=\"300\"/><!--" + juce::String::repeatedString("x", 1 << 20) +
+              "--></PARAMETERS>",
+          700.0f, 1.5f },
+    };
+    for (const auto& c : cases)
+    {
+        CorvaneAudioProcessor p;
+        setParam(p, "cutoff", 700.0f);
+        setParam(p, "outputGain", 1.5f);
+        const auto block = wrapText(c.text);
+        p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        EXPECT_NEAR(getParam(p, "cutoff"), c.cutoff, 0.01f) << c.label;
+        EXPECT_NEAR(getParam(p, "outputGain"), c.outputGain, 1e-5f) << c.label;
+        for (int i = 0; i < numParameters; ++i)
+            ASSERT_TRUE(std::isfinite(p.rawValue(i))) << c.label << ": " << parameterIdAt(i);
+        expectCompleteSavedState(p, c.label);
+    }
+}
+
+TEST(State, HugeStatesAreRefusedBeforeParsing)
+{
+    // 50 MB of unknown entries: refused by its size, so the restore is immediate.
+    const auto entry = juce::String(R"(<UNKNOWN id="x" value="1"/>)");
+    juce::MemoryOutputStream text;
+    text << "<PARAMETERS>";
+    for (size_t written = 0; written < (size_t{ 50 } << 20); written += static_cast<size_t>(entry.length()))
+        text << entry;
+    text << "</PARAMETERS>";
+    CorvaneAudioProcessor p;
+    setParam(p, "cutoff", 700.0f);
+    const auto block = wrapText(text.toString());
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_FLOAT_EQ(getParam(p, "cutoff"), 700.0f);
+}
+
+TEST(State, NestingIsCountedWithoutBeingFooledByMarkup)
+{
+    struct Case
+    {
+        const char* text;
+        int depth; // deepest level of elements
+    };
+    const Case cases[] = {
+        { "<a/>", 1 },
+        { "<a><b/><b/></a>", 2 },
+        { "<a><b><c></c></b></a>", 3 },
+        { "<a x='>' y=\"/>\"><b/></a>", 2 },
+        { "<a><!-- <b><c><d> --></a>", 1 },
+        { "<a><![CDATA[<b><c>]]></a>", 1 },
+        { "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a/>", 1 },
+        { "<a><b>text</b><b><c/></b></a>", 3 },
+        { "<a><b><c", 3 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto length = std::strlen(c.text);
+        EXPECT_FALSE(xmlNestsDeeperThan(c.text, length, c.depth)) << c.text;
+        EXPECT_TRUE(xmlNestsDeeperThan(c.text, length, c.depth - 1)) << c.text;
     }
 }

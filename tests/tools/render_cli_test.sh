@@ -87,5 +87,102 @@ expect_failure "bad block" render --plugin "$bundle" --block -4 --out "$work/out
 expect_failure "no output" render --plugin "$bundle"
 expect_failure "unknown command" play --plugin "$bundle"
 
+# Peak of a rendered WAV (32-bit float) between two times in seconds, printed in dBFS.
+cat > "$work/peak.py" <<'PY'
+import struct, sys, math
+data = open(sys.argv[1], "rb").read()
+pos, rate, channels, samples = 12, 0, 0, b""
+while pos < len(data):
+    cid, size = data[pos:pos+4], struct.unpack("<I", data[pos+4:pos+8])[0]
+    if cid == b"fmt ":
+        _, channels, rate = struct.unpack("<HHI", data[pos+8:pos+16])
+    if cid == b"data":
+        samples = data[pos+8:pos+8+size]
+    pos += 8 + size + (size & 1)
+values = struct.unpack("<%df" % (len(samples) // 4), samples)
+begin, end = int(float(sys.argv[2]) * rate) * channels, int(float(sys.argv[3]) * rate) * channels
+peak = max([abs(v) for v in values[begin:end]] + [0.0])
+print(-999 if peak == 0 else 20 * math.log10(peak))
+PY
+peak_db() { python3 "$work/peak.py" "$@"; }
+below() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$1" "$2"; }
+
+# A MIDI file from (tick, bytes) events; $1 file, $2 ticks per quarter, $3 a Python list.
+write_midi() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import struct, sys
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, (n & 0x7F) | 0x80)
+        n >>= 7
+    return bytes(out)
+events, now, body = eval(sys.argv[3]), 0, b""
+for tick, data in events:
+    body += vlq(tick - now) + bytes(data)
+    now = tick
+body += b"\x00\xFF\x2F\x00"
+track = b"MTrk" + struct.pack(">I", len(body)) + body
+open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, int(sys.argv[2])) + track)
+PY
+}
+
+# Values typed exactly at a parameter's bounds are accepted.
+"$tool" render --plugin "$bundle" --set ampA=0.001 --set ampR=15 --set pulseWidth=0.05 --set pulseWidth=0.95 \
+  --set filterD=0.001 --seconds 0.1 --out "$work/bounds.wav" 2> "$work/log"
+check "bounds are accepted" $?
+
+# A zero-length note (on, then off, on one tick) ends.
+write_midi "$work/zero.mid" 480 "[(0, [0x90, 60, 100]), (0, [0x80, 60, 0])]"
+"$tool" render --plugin "$bundle" --midi "$work/zero.mid" --set bypass=1 --set ampR=0.05 --seconds 2 \
+  --out "$work/zero.wav" 2> "$work/log"
+check "zero-length note renders" $?
+below "$(peak_db "$work/zero.wav" 1 2)" -200; check "zero-length note ends" $?
+
+# More than 2048 events in one block: the note after them still sounds.
+write_midi "$work/many.mid" 9600 "[(t, [0x80, 30, 0]) for t in range(2500)] + [(2600, [0x90, 69, 100])]"
+"$tool" render --plugin "$bundle" --midi "$work/many.mid" --block 8192 --seconds 0.5 --out "$work/many.wav" 2> "$work/log"
+check "many events render" $?
+below -40 "$(peak_db "$work/many.wav" 0.35 0.5)"; check "the note after 2500 events sounds" $?
+write_midi "$work/crowd.mid" 480 "[(0, [0x80, 30, 0]) for k in range(2049)]"
+expect_failure "over 2048 events on one sample" render --plugin "$bundle" --midi "$work/crowd.mid" --out "$work/out.wav"
+
+# An event far beyond any song, without --seconds.
+write_midi "$work/far.mid" 480 "[(0, [0x90, 60, 100]), (0x0FFFFFFF, [0x80, 60, 0])]"
+expect_failure "an event 0x0FFFFFFF ticks ahead" render --plugin "$bundle" --midi "$work/far.mid" --out "$work/out.wav"
+grep -q "30 minutes" "$work/stderr"; check "says the render would be too long" $?
+
+# Damaged state files: size prefixes that do not match the data, deep nesting.
+python3 - "$work/a.state" "$work" <<'PY'
+import re, struct, sys
+data = open(sys.argv[1], "rb").read()
+text = data[8:8 + struct.unpack("<I", data[4:8])[0]].rstrip(b"\0")
+def wrap(t):
+    return struct.pack("<II", 0x21324356, len(t) + 1) + t + b"\0"
+for name, prefix in (("minus", b"-1"), ("huge", b"2000000000")):
+    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(re.sub(rb">\d+\.", b">" + prefix + b".", text, count=1)))
+open(sys.argv[2] + "/deep.state", "wb").write(wrap(b"<A>" * 100000 + b"</A>" * 100000))
+PY
+for name in minus huge deep; do
+  expect_failure "state file ($name)" render --plugin "$bundle" --state-in "$work/$name.state" --out "$work/out.wav"
+done
+
+# --at: the arpeggiator's steps run, stop mid-step, and resume while a key
+# played in between is let go: the note ends.
+write_midi "$work/held.mid" 480 "[(288, [0x90, 60, 100]), (384, [0x80, 60, 0])]"
+"$tool" render --plugin "$bundle" --midi "$work/held.mid" --set bypass=1 --set ampR=0.05 --set arpOn=1 \
+  --at 0.05 arpOn=0 --at 0.35 arpOn=1 --seconds 2 --out "$work/held.wav" 2> "$work/log"
+check "render with --at" $?
+below -40 "$(peak_db "$work/held.wav" 0.3 0.4)"; check "the key sounds" $?
+below "$(peak_db "$work/held.wav" 1 2)" -200; check "the key played before the arpeggiator resumed ends" $?
+"$tool" render --plugin "$bundle" --set osc1Wave=3 --set osc2Level=0 --set subLevel=0 --set bypass=1 \
+  --at 0.5 outputGain=0 --seconds 1 --out "$work/gain.wav" 2> "$work/log"
+below -40 "$(peak_db "$work/gain.wav" 0.2 0.49)" && below "$(peak_db "$work/gain.wav" 0.52 1)" -200
+check "--at lands at its time" $?
+expect_failure "--at without a value" render --plugin "$bundle" --at 1 cutoff --out "$work/out.wav"
+expect_failure "--at with a bad time" render --plugin "$bundle" --at soon cutoff=100 --out "$work/out.wav"
+expect_failure "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 --out "$work/out.wav"
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

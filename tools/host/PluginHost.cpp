@@ -2,8 +2,10 @@
 
 #include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
+#include "plugin/SavedState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace corvane::host
 {
@@ -111,13 +113,20 @@ juce::var describePlugin(const LoadedPlugin& plugin)
         p->setProperty("default", defaultValue);
         p->setProperty("steps", entry.parameter->getNumSteps());
         p->setProperty("defaultText", entry.parameter->getText(defaultValue, 64));
+        if (const auto* spec = specForId(entry.id))
+        {
+            // The range in the parameter's own units, as --set takes it.
+            p->setProperty("min", juce::String(spec->minValue).getDoubleValue());
+            p->setProperty("max", juce::String(spec->maxValue).getDoubleValue());
+        }
         parameters.add(juce::var(p));
     }
     object->setProperty("parameters", parameters);
     return root;
 }
 
-bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, double value, juce::String& error)
+bool findParameterValue(juce::AudioPluginInstance& instance, const juce::String& id, double value,
+                        juce::AudioProcessorParameter*& parameter, float& normalised, juce::String& error)
 {
     const auto* spec = specForId(id);
     if (spec == nullptr)
@@ -125,7 +134,10 @@ bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, d
         error = "unknown parameter ID '" + id + "'";
         return false;
     }
-    if (!std::isfinite(value) || value < spec->minValue || value > spec->maxValue)
+    // The range is stored in floats: a value typed at a bound (0.001, 0.95)
+    // is that bound once it is a float.
+    const auto typed = static_cast<float>(value);
+    if (!std::isfinite(value) || !std::isfinite(typed) || typed < spec->minValue || typed > spec->maxValue)
     {
         error = "value " + juce::String(value) + " for '" + id + "' is outside " + juce::String(spec->minValue) + " .. " +
                 juce::String(spec->maxValue);
@@ -135,13 +147,23 @@ bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, d
     {
         if (entry.id == id)
         {
-            const float normalised = makeRange(*spec).convertTo0to1(static_cast<float>(value));
-            entry.parameter->setValueNotifyingHost(normalised);
+            parameter = entry.parameter;
+            normalised = makeRange(*spec).convertTo0to1(typed);
             return true;
         }
     }
     error = "the module has no parameter '" + id + "'";
     return false;
+}
+
+bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, double value, juce::String& error)
+{
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalised = 0.0f;
+    if (!findParameterValue(instance, id, value, parameter, normalised, error))
+        return false;
+    parameter->setValueNotifyingHost(normalised);
+    return true;
 }
 
 bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label, juce::String& error)
@@ -167,14 +189,78 @@ bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label,
     return true;
 }
 
+namespace
+{
+/** One track's events as the file lists them, times in ticks. JUCE's reader
+    sorts every track and puts note-offs before note-ons at equal times, which
+    would turn a zero-length note (on, then off, on one tick) into a stuck one. */
+struct TrackEvent
+{
+    int track = 0;
+    juce::MidiMessage message;
+};
+
+std::vector<TrackEvent> readTracksInFileOrder(const juce::MemoryBlock& file)
+{
+    std::vector<TrackEvent> result;
+    const auto* bytes = static_cast<const juce::uint8*>(file.getData());
+    const auto size = file.getSize();
+    // The header chunk, possibly inside a RIFF wrapping.
+    size_t pos = 0;
+    while (pos + 8 <= size && std::memcmp(bytes + pos, "MThd", 4) != 0)
+        ++pos;
+    int track = 0;
+    while (pos + 8 <= size)
+    {
+        const auto length = static_cast<size_t>(juce::ByteOrder::bigEndianInt(bytes + pos + 4));
+        const auto body = pos + 8;
+        const auto available = std::min(length, size - body);
+        if (std::memcmp(bytes + pos, "MTrk", 4) == 0)
+        {
+            const auto* data = bytes + body;
+            auto remaining = static_cast<int>(std::min<size_t>(available, 0x7fffffff));
+            double ticks = 0.0;
+            juce::uint8 lastStatus = 0;
+            while (remaining > 0)
+            {
+                const auto delay = juce::MidiMessage::readVariableLengthValue(data, remaining);
+                if (!delay.isValid())
+                    break;
+                data += delay.bytesUsed;
+                remaining -= delay.bytesUsed;
+                ticks += delay.value;
+                if (remaining <= 0)
+                    break;
+                int used = 0;
+                const juce::MidiMessage message(data, remaining, used, lastStatus, ticks);
+                if (used <= 0)
+                    break;
+                data += used;
+                remaining -= used;
+                if ((*message.getRawData() & 0xf0) != 0xf0)
+                    lastStatus = *message.getRawData();
+                result.push_back({ track, message });
+            }
+            ++track;
+        }
+        if (length > size - body)
+            break;
+        pos = body + length;
+    }
+    return result;
+}
+} // namespace
+
 bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
+    juce::MemoryBlock data;
+    if (!file.existsAsFile() || !file.loadFileAsData(data))
     {
         error = "cannot open MIDI file " + file.getFullPathName();
         return false;
     }
+    // JUCE's reader checks the file and gives its time format.
+    juce::MemoryInputStream stream(data, false);
     juce::MidiFile midiFile;
     if (!midiFile.readFrom(stream))
     {
@@ -182,27 +268,44 @@ bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::ve
         return false;
     }
 
-    const int ticksPerQuarter = midiFile.getTimeFormat();
-    if (ticksPerQuarter <= 0)
-        midiFile.convertTimestampTicksToSeconds(); // SMPTE time: the file's own clock
+    const int timeFormat = midiFile.getTimeFormat();
+    const auto toSeconds = [timeFormat, bpm](double ticks)
+    {
+        if (timeFormat > 0)
+            return ticks / timeFormat * 60.0 / bpm; // beats placed at the given tempo
+        // SMPTE time: frames per second in the high byte (negated), ticks per frame in the low one.
+        const double framesPerSecond = -static_cast<double>(static_cast<signed char>(timeFormat >> 8));
+        const double ticksPerFrame = static_cast<double>(timeFormat & 0xff);
+        return framesPerSecond > 0.0 && ticksPerFrame > 0.0 ? ticks / (framesPerSecond * ticksPerFrame) : 0.0;
+    };
 
     events.clear();
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+    for (const auto& event : readTracksInFileOrder(data))
     {
-        const auto* track = midiFile.getTrack(t);
-        for (const auto* holder : *track)
-        {
-            const auto& message = holder->message;
-            if (message.isMetaEvent() || message.isSysEx())
-                continue;
-            const double seconds =
-                ticksPerQuarter > 0 ? message.getTimeStamp() / ticksPerQuarter * 60.0 / bpm : message.getTimeStamp();
-            events.push_back({ static_cast<int64_t>(std::llround(seconds * sampleRate)), message });
-        }
+        if (event.message.isMetaEvent() || event.message.isSysEx())
+            continue;
+        const double samples = toSeconds(event.message.getTimeStamp()) * sampleRate;
+        events.push_back({ static_cast<int64_t>(std::llround(std::min(samples, 9.0e18))), event.message });
     }
+    // Tracks one after another, each in its own order: a stable sort by time
+    // keeps the file's order among events at the same time.
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedMidi& a, const TimedMidi& b) { return a.samplePosition < b.samplePosition; });
     return true;
+}
+
+int mostEventsOnOneSample(const std::vector<TimedMidi>& events)
+{
+    int most = 0;
+    for (size_t i = 0; i < events.size();)
+    {
+        size_t j = i;
+        while (j < events.size() && events[j].samplePosition == events[i].samplePosition)
+            ++j;
+        most = std::max(most, static_cast<int>(j - i));
+        i = j;
+    }
+    return most;
 }
 
 namespace
@@ -233,7 +336,7 @@ private:
 } // namespace
 
 juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events,
-                                const RenderSettings& settings)
+                                const RenderSettings& settings, const std::vector<TimedParameterChange>& changes)
 {
     FixedTempoPlayHead playHead(settings.bpm, settings.sampleRate);
     instance.setPlayHead(&playHead);
@@ -245,28 +348,86 @@ juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::
     juce::AudioBuffer<float> output(outputs, static_cast<int>(settings.numSamples));
     juce::AudioBuffer<float> block(channels, settings.blockSize);
     juce::MidiBuffer midi;
+    midi.ensureSize(static_cast<size_t>(maxEventsPerBlock) * 16);
 
-    size_t nextEvent = 0;
-    for (int64_t start = 0; start < settings.numSamples; start += settings.blockSize)
+    size_t nextEvent = 0, nextChange = 0;
+    for (int64_t start = 0; start < settings.numSamples;)
     {
-        const int length = static_cast<int>(std::min<int64_t>(settings.blockSize, settings.numSamples - start));
+        // Changes due by now are set before the block, as a host sets automation.
+        for (; nextChange < changes.size() && changes[nextChange].samplePosition <= start; ++nextChange)
+            changes[nextChange].parameter->setValueNotifyingHost(changes[nextChange].normalisedValue);
+
+        int64_t end = std::min<int64_t>(start + settings.blockSize, settings.numSamples);
+        if (nextChange < changes.size())
+            end = std::min(end, changes[nextChange].samplePosition);
+        // A block that would carry too many events ends before the sample of the first one too many.
+        int count = 0;
+        for (size_t e = nextEvent; e < events.size() && events[e].samplePosition < end; ++e)
+            if (++count > maxEventsPerBlock)
+            {
+                end = std::max(start + 1, events[e].samplePosition);
+                break;
+            }
+
+        const int length = static_cast<int>(end - start);
         block.setSize(channels, length, false, false, true);
         block.clear();
         midi.clear();
-        while (nextEvent < events.size() && events[nextEvent].samplePosition < start + length)
-        {
-            const auto& event = events[nextEvent++];
-            midi.addEvent(event.message, static_cast<int>(std::max<int64_t>(0, event.samplePosition - start)));
-        }
+        for (; nextEvent < events.size() && events[nextEvent].samplePosition < end; ++nextEvent)
+            midi.addEvent(events[nextEvent].message,
+                          static_cast<int>(std::max<int64_t>(0, events[nextEvent].samplePosition - start)));
         playHead.position = start;
         instance.processBlock(block, midi);
         for (int c = 0; c < outputs; ++c)
             output.copyFrom(c, static_cast<int>(start), block, c, 0, length);
+        start = end;
     }
 
     instance.releaseResources();
     instance.setPlayHead(nullptr);
     return output;
+}
+
+bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
+{
+    // A host state holds our ~6 kB state in base64 twice: 16 MB is far beyond it.
+    constexpr size_t maxBytes = size_t{ 16 } << 20;
+    if (state.getSize() > maxBytes + 8)
+    {
+        error = "state file is larger than 16 MB";
+        return false;
+    }
+    const auto xml = parseBoundedXmlBlock(state.getData(), static_cast<int>(state.getSize()), maxBytes, maxStateNesting);
+    if (xml == nullptr)
+    {
+        error = "not a plug-in state file (binary-wrapped XML, at most " + juce::String(maxStateNesting) + " levels deep)";
+        return false;
+    }
+    if (xml->getTagName() != "VST3PluginState")
+    {
+        error = "not a VST3 host state: root element <" + xml->getTagName() + ">";
+        return false;
+    }
+    for (const auto* child : xml->getChildIterator())
+    {
+        // "size.base64": JUCE sizes the block from the prefix and writes the
+        // decoded bits without checking them against it.
+        const auto text = child->getAllSubText().trim();
+        const auto sizeText = text.upToFirstOccurrenceOf(".", false, false);
+        const auto data = text.fromFirstOccurrenceOf(".", false, false);
+        const bool digits = sizeText.isNotEmpty() && sizeText.length() <= 10 && sizeText.containsOnly("0123456789");
+        const auto claimed = digits ? sizeText.getLargeIntValue() : -1;
+        int64_t characters = 0;
+        for (auto c : data)
+            characters += (c >= '+' && c <= 'z') ? 1 : 0;
+        if (!text.contains(".") || claimed < 0 || (claimed * 8 + 5) / 6 != characters)
+        {
+            error = "damaged state file: the <" + child->getTagName() + "> data does not match its size prefix '" +
+                    sizeText.substring(0, 16) + "'";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)

@@ -30,6 +30,14 @@ struct HostParameter
     juce::AudioProcessorParameter* parameter = nullptr;
 };
 
+/** A parameter set by the host at an absolute sample position of a render. */
+struct TimedParameterChange
+{
+    int64_t samplePosition = 0;
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalisedValue = 0.0f;
+};
+
 struct RenderSettings
 {
     double sampleRate = 48000.0;
@@ -37,6 +45,10 @@ struct RenderSettings
     double bpm = 120.0;
     int64_t numSamples = 0;
 };
+
+/** The most MIDI events one block may carry: JUCE's VST3 host keeps no more
+    (Steinberg's limit) and drops the rest, so a render splits its blocks. */
+constexpr int maxEventsPerBlock = 2048;
 
 /** The module this build makes (the bundle folder). */
 juce::File defaultPluginPath();
@@ -54,19 +66,38 @@ juce::var describePlugin(const LoadedPlugin& plugin);
 /** Sets a parameter by its ID to a value in its own units (choices by index). */
 bool setParameter(juce::AudioPluginInstance& instance, const juce::String& id, double value, juce::String& error);
 
+/** The host parameter and normalised value for a parameter ID and a value in its
+    own units; false with an error for an unknown ID or a value outside the range. */
+bool findParameterValue(juce::AudioPluginInstance& instance, const juce::String& id, double value,
+                        juce::AudioProcessorParameter*& parameter, float& normalised, juce::String& error);
+
 /** Applies a factory preset through the host's view of the parameters: every
     parameter back to its default, then the preset's values. */
 bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label, juce::String& error);
 
-/** Reads a standard MIDI file; beats are placed at the given tempo. */
+/** Reads a standard MIDI file; beats are placed at the given tempo. Events at
+    the same time keep the order of the file (track by track). */
 bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error);
 
 /** The built-in demo phrase: a few bars of chords, bass and melody. */
 std::vector<TimedMidi> demoPhrase(double bpm, double sampleRate);
 
-/** Renders offline, block by block, with the MIDI placed to the sample and the tempo on the play head. */
+/** Renders offline, block by block, with the MIDI placed to the sample and the
+    tempo on the play head. A block ends early where a parameter change falls
+    (the change is then set, as the host's own, before the next block) and
+    where it would carry more than maxEventsPerBlock events. Callers keep at
+    most maxEventsPerBlock events on any one sample (see mostEventsOnOneSample). */
 juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& events,
-                                const RenderSettings& settings);
+                                const RenderSettings& settings, const std::vector<TimedParameterChange>& changes = {});
+
+/** The largest number of events that share one sample position (events sorted by position). */
+int mostEventsOnOneSample(const std::vector<TimedMidi>& events);
+
+/** Checks a host state file (JUCE's VST3 host state: binary-wrapped XML whose
+    children hold the component and controller states as "size.base64") before
+    it is handed to a plug-in: bounded size and nesting, and sizes that match
+    the data present. False with a one-line reason otherwise. */
+bool checkHostState(const juce::MemoryBlock& state, juce::String& error);
 
 /** Writes a 32-bit float WAV; the file appears only when complete. */
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);

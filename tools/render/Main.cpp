@@ -16,15 +16,22 @@ const char* const usage = "usage:\n"
                           "  corvane-render --list-presets\n"
                           "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
                           "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
-                          "                        [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
+                          "                        [--bpm BPM] [--seconds S] [--at SECONDS ID=VALUE ...]\n"
+                          "                        --out FILE.wav [--png FILE.png]\n"
                           "\n"
                           "  --plugin   the VST3 bundle (default: the module this build made)\n"
                           "  --midi     a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
                           "  --preset   a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
                           "  --set      a parameter by ID, in its own units; choices by item index\n"
+                          "  --at       a parameter change during the render, at the sample nearest SECONDS\n"
+                          "             (as the host's own automation)\n"
                           "  --rate     sample rate in Hz (default 48000); --block block size (default 512)\n"
                           "  --bpm      tempo reported to the plug-in (default 120)\n"
-                          "  --seconds  length (default: the phrase plus 2 s of tail)\n";
+                          "  --seconds  length (default: the phrase plus 2 s of tail, at most 30 minutes)\n";
+
+// Without --seconds, a render lasts as long as its MIDI; a file whose events lie
+// further out than this is refused rather than filling memory.
+constexpr double maxDefaultSeconds = 30.0 * 60.0;
 
 struct Failure
 {
@@ -47,6 +54,7 @@ struct Options
     juce::File midi, stateIn, stateOut, out, png;
     juce::String preset;
     juce::StringArray sets;
+    std::vector<std::pair<double, juce::String>> changes; // --at: seconds, ID=VALUE
     double sampleRate = 48000.0, bpm = 120.0, seconds = -1.0;
     int blockSize = 512;
 };
@@ -88,6 +96,11 @@ Options parse(const juce::StringArray& args)
             options.midi = fileArgument(next());
         else if (flag == "--set")
             options.sets.add(next());
+        else if (flag == "--at")
+        {
+            const double seconds = numberArgument(flag, next(), 0.0, 3600.0);
+            options.changes.emplace_back(seconds, next());
+        }
         else if (flag == "--preset")
             options.preset = next();
         else if (flag == "--state-in")
@@ -124,6 +137,13 @@ int runInfo(const Options& options)
     return 0;
 }
 
+/** "ID=NUMBER" into its parts; false when it is not of that shape. */
+bool splitAssignment(const juce::String& assignment, juce::String& id, double& value)
+{
+    id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
+    return assignment.contains("=") && parseNumber(assignment.fromFirstOccurrenceOf("=", false, false), value);
+}
+
 int runRender(const Options& options)
 {
     juce::String error;
@@ -139,10 +159,29 @@ int runRender(const Options& options)
     {
         events = demoPhrase(options.bpm, options.sampleRate);
     }
+    if (mostEventsOnOneSample(events) > maxEventsPerBlock)
+        throw Failure{ "more than " + juce::String(maxEventsPerBlock) +
+                       " MIDI events fall on one sample; a VST3 host passes at most " + juce::String(maxEventsPerBlock) +
+                       " at a time" };
+
+    double seconds = options.seconds;
+    if (seconds <= 0.0)
+    {
+        const double last = events.empty() ? 0.0 : static_cast<double>(events.back().samplePosition) / options.sampleRate;
+        if (last > maxDefaultSeconds)
+            throw Failure{ "the MIDI file's last event lies at " + juce::String(last / 60.0, 1) +
+                           " minutes; renders past 30 minutes need --seconds" };
+        seconds = last + 2.0;
+    }
 
     juce::MemoryBlock state;
-    if (options.stateIn != juce::File() && !options.stateIn.loadFileAsData(state))
-        throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
+    if (options.stateIn != juce::File())
+    {
+        if (!options.stateIn.existsAsFile() || !options.stateIn.loadFileAsData(state))
+            throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
+        if (!checkHostState(state, error))
+            throw Failure{ error + ": " + options.stateIn.getFullPathName() };
+    }
 
     auto plugin = loadPlugin(options.plugin, options.sampleRate, options.blockSize, error);
     if (plugin.instance == nullptr)
@@ -156,25 +195,38 @@ int runRender(const Options& options)
 
     for (const auto& assignment : options.sets)
     {
-        const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
-        const auto valueText = assignment.fromFirstOccurrenceOf("=", false, false);
+        juce::String id;
         double value = 0.0;
-        if (!assignment.contains("=") || !parseNumber(valueText, value))
+        if (!splitAssignment(assignment, id, value))
             throw Failure{ "--set needs ID=NUMBER, got '" + assignment + "'", 2 };
         if (!setParameter(instance, id, value, error))
             throw Failure{ error };
     }
 
+    std::vector<TimedParameterChange> changes;
+    for (const auto& [at, assignment] : options.changes)
+    {
+        juce::String id;
+        double value = 0.0;
+        TimedParameterChange change;
+        if (!splitAssignment(assignment, id, value))
+            throw Failure{ "--at needs SECONDS ID=NUMBER, got '" + assignment + "'", 2 };
+        if (!findParameterValue(instance, id, value, change.parameter, change.normalisedValue, error))
+            throw Failure{ error };
+        change.samplePosition = static_cast<int64_t>(std::llround(at * options.sampleRate));
+        changes.push_back(change);
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const TimedParameterChange& a, const TimedParameterChange& b)
+                     { return a.samplePosition < b.samplePosition; });
+
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
     settings.bpm = options.bpm;
-    double seconds = options.seconds;
-    if (seconds <= 0.0)
-        seconds = (events.empty() ? 0.0 : static_cast<double>(events.back().samplePosition) / options.sampleRate) + 2.0;
     settings.numSamples = static_cast<int64_t>(std::ceil(seconds * options.sampleRate));
 
-    const auto audio = render(instance, events, settings);
+    const auto audio = render(instance, events, settings, changes);
 
     if (!writeWav(options.out, audio, options.sampleRate, error))
         throw Failure{ error };
