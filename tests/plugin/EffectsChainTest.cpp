@@ -323,3 +323,36 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
     EXPECT_EQ(*(afterPhrase + 4500), all - CorvaneAudioProcessor::restingReverb)
         << "and the saturation with the reverb mixed out";
 }
+
+// A song's settings restored before playback: the first block after prepare
+// sounds as it does once the effects have run (no half-wet phaser at mix 0,
+// no dry signal through a fully wet reverb).
+TEST(EffectsChain, TheFirstBlockAfterPrepareSoundsAsLaterBlocks)
+{
+    const std::initializer_list<std::pair<const char*, float>> cases[] = {
+        { { "phaserMix", 0.0f } },
+        { { "phaserMix", 1.0f } },
+        { { "reverbMix", 1.0f }, { "reverbPreDelay", 0.0f } },
+    };
+    for (const auto& settings : cases)
+    {
+        const auto play = [&settings](bool ranBefore)
+        {
+            Harness h;
+            for (const auto& [id, value] : settings)
+                setParam(*h.processor, id, value);
+            if (ranBefore)
+                h.run(512); // the effects have taken their settings
+            h.processor->prepareToPlay(48000.0, 512);
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+            return h.render(4800, midi);
+        };
+        const auto fresh = play(false);
+        const auto settled = play(true);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < fresh.getNumSamples(); ++i)
+                ASSERT_EQ(fresh.getSample(c, i), settled.getSample(c, i))
+                    << settings.begin()->first << " = " << settings.begin()->second << ", sample " << i;
+    }
+}
