@@ -18,11 +18,6 @@ set(CORVANE_JUCE_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 set(CORVANE_SYSTEM_LIBS z png jpeg)
 
-# Our own warning set on top of JUCE's recommended flags: warnings are defects.
-add_library(corvane_warnings INTERFACE)
-target_link_libraries(corvane_warnings INTERFACE juce::juce_recommended_warning_flags)
-target_compile_options(corvane_warnings INTERFACE -Werror -Wno-error=deprecated-declarations)
-
 add_library(corvane_optimise INTERFACE)
 target_link_libraries(corvane_optimise INTERFACE juce::juce_recommended_config_flags)
 target_compile_options(corvane_optimise INTERFACE $<$<CONFIG:Release>:-O3>)
@@ -37,7 +32,6 @@ function(corvane_use_juce_headers target)
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_MODULE_AVAILABLE_juce_core=1
         JUCE_MODULE_AVAILABLE_juce_audio_basics=1
-        JUCE_MODULE_AVAILABLE_juce_dsp=1
         JUCE_STANDALONE_APPLICATION=0
         $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
         $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)

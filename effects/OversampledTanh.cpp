@@ -1,8 +1,7 @@
 #include "OversampledTanh.h"
 
-#include "engine/FastMath.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "OversamplerDesign.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,27 +10,17 @@
 namespace corvane
 {
 
-void OversampledTanh::Filter::design(float transitionWidth, float stopbandDB)
+template <size_t Direct, size_t Delayed>
+void OversampledTanh::Filter::setCoefficients(const std::array<float, Direct>& direct,
+                                              const std::array<float, Delayed>& delayed) noexcept
 {
-    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transitionWidth, stopbandDB);
-    // One list, direct branch first, split in two as JUCE's stage splits it.
-    std::vector<float> all;
-    for (int i = 0; i < structure.directPath.size(); ++i)
-        all.push_back(structure.directPath.getObjectPointer(i)->coefficients[0]);
-    for (int i = 1; i < structure.delayedPath.size(); ++i) // the first delayed element is the delay itself
-        all.push_back(structure.delayedPath.getObjectPointer(i)->coefficients[0]);
-    const auto split = static_cast<std::ptrdiff_t>(all.size() - all.size() / 2);
-    const std::vector<float> direct(all.begin(), all.begin() + split), delayed(all.begin() + split, all.end());
-    directStages = static_cast<int>(direct.size());
-    delayedStages = static_cast<int>(delayed.size());
-    const size_t steps = std::min(std::max(direct.size(), delayed.size()), static_cast<size_t>(maxSteps));
-    jassert(std::max(direct.size(), delayed.size()) <= static_cast<size_t>(maxSteps));
-    directStages = std::min(directStages, maxSteps);
-    delayedStages = std::min(delayedStages, maxSteps);
-    for (size_t j = 0; j < steps; ++j)
+    static_assert(Direct <= maxSteps && Delayed <= maxSteps);
+    directStages = static_cast<int>(Direct);
+    delayedStages = static_cast<int>(Delayed);
+    for (size_t j = 0; j < std::max(Direct, Delayed); ++j)
     {
-        const float d = j < direct.size() ? direct[j] : 0.0f;
-        const float e = j < delayed.size() ? delayed[j] : 0.0f;
+        const float d = j < Direct ? direct[j] : 0.0f;
+        const float e = j < Delayed ? delayed[j] : 0.0f;
         coefficients[j] = Vec{ d, d, e, e };
     }
 }
@@ -74,16 +63,8 @@ template <int Direct, int Delayed> inline OversampledTanh::Vec OversampledTanh::
 
 OversampledTanh::OversampledTanh()
 {
-    // JUCE's maximum-quality first stage: transition widths 0.1 x 0.5 (up) and 0.12 x 0.5
-    // (down), stop bands at -90 dB and -75 dB.
-    up.design(0.10f * 0.5f, -90.0f);
-    down.design(0.12f * 0.5f, -75.0f);
-}
-
-int OversampledTanh::getNumStages(bool isUp, bool delayed) const noexcept
-{
-    const Filter& filter = isUp ? up : down;
-    return delayed ? filter.delayedStages : filter.directStages;
+    up.setCoefficients(oversampler::upDirect, oversampler::upDelayed);
+    down.setCoefficients(oversampler::downDirect, oversampler::downDelayed);
 }
 
 void OversampledTanh::reset() noexcept
@@ -119,6 +100,8 @@ void OversampledTanh::processSample(float& left, float& right) noexcept
 
 void OversampledTanh::processSampleLinear(float& left, float& right) noexcept { processOne<false>(left, right); }
 
+void OversampledTanh::prepare(double) noexcept { reset(); }
+
 void OversampledTanh::endBlock() noexcept
 {
     for (auto* filter : { &up, &down })
@@ -128,7 +111,7 @@ void OversampledTanh::endBlock() noexcept
                     s[lane] = 0.0f;
 }
 
-bool OversampledTanh::isSilent() const noexcept
+bool OversampledTanh::isResting() const noexcept
 {
     bool silent = isZero(delayLeft) && isZero(delayRight);
     for (const auto* filter : { &up, &down })

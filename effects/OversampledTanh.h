@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace corvane
 {
 
@@ -12,8 +15,10 @@ namespace corvane
 class OversampledTanh
 {
 public:
-    /** Designs the filters (allocates). */
     OversampledTanh();
+
+    /** Sample rate in Hz (the design is relative to it): clears every filter state. */
+    void prepare(double sampleRate) noexcept;
 
     /** Clears every filter state. */
     void reset() noexcept;
@@ -21,18 +26,19 @@ public:
     /** One stereo sample in place. */
     void processSample(float& left, float& right) noexcept;
 
-    /** Marks the end of a block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
+    /** Call at the end of each block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
     void endBlock() noexcept;
 
     /** True when every filter state is exactly 0: silence in (tanh 0 = 0) then gives
-        silence out and changes nothing, so a silent block can be left as it is. */
-    bool isSilent() const noexcept;
+        silence out and changes nothing. */
+    bool isResting() const noexcept;
+
+    /** Instead of processSample for numSamples samples of silence while isResting():
+        nothing moves, so there is nothing to do. */
+    void skip(int numSamples) noexcept { static_cast<void>(numSamples); }
 
     /** A whole block in place, then endBlock. */
     void process(float* left, float* right, int numSamples) noexcept;
-
-    /** The filter stages: the up filter's direct and delayed branch, the same for down. */
-    int getNumStages(bool up, bool delayed) const noexcept;
 
     /** Without the tanh: the filters alone, for comparing with JUCE's oversampler. */
     void processSampleLinear(float& left, float& right) noexcept;
@@ -47,7 +53,8 @@ private:
         Vec coefficients[maxSteps]{}; // per step: direct branch in lanes 0, 1, delayed in 2, 3
         Vec state[maxSteps]{};
         int directStages = 0, delayedStages = 0;
-        void design(float transitionWidth, float stopbandDB);
+        template <size_t Direct, size_t Delayed>
+        void setCoefficients(const std::array<float, Direct>& direct, const std::array<float, Delayed>& delayed) noexcept;
         inline Vec run(Vec x) noexcept;
         template <int Direct, int Delayed> inline Vec runSteps(Vec x) noexcept; // 0, 0: counts as designed
     };

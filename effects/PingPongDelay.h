@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuietRun.h"
-#include "engine/FastMath.h"
+#include "dsp/FastMath.h"
+#include "dsp/QuietRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,9 @@ class PingPongDelay
 public:
     /** Sample rate in Hz; sizes the lines (4 s) and clears every state. */
     void prepare(double newSampleRate);
+
+    /** Clears the lines and the filters. */
+    void reset() noexcept;
 
     /** One stereo sample in place. delaySeconds: echo time (held to 1 .. N-1 samples);
         feedback 0..0.92; mix 0..1; lowCutHz / highCutHz: corners of the feedback band. */
@@ -80,11 +83,11 @@ public:
 
     /** True when the lines are empty and the filters at 0: silence in then gives
         silence out and changes nothing but the write position. */
-    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(highCut) && isZeroPair(lowCut); }
+    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(highCut) && isZeroPair(lowCut); }
 
-    /** What processSample does for numSamples samples of silence while isSilent():
+    /** What processSample does for numSamples samples of silence while isResting():
         the write position moves on; the samples stay 0. */
-    void skipSilence(int numSamples) noexcept
+    void skip(int numSamples) noexcept
     {
         if (lineLeft.empty())
             return;

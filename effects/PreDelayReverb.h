@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuietRun.h"
 #include "ReverbCore.h"
-#include "engine/FastMath.h"
+#include "dsp/FastMath.h"
+#include "dsp/QuietRun.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,8 +16,12 @@ namespace corvane
 class PreDelayReverb
 {
 public:
-    /** Sample rate in Hz; sizes the pre-delay lines (250 ms), clears them and the reverb. */
+    /** Sample rate in Hz; sizes the pre-delay lines (250 ms), clears them and the
+        reverb, and ends the smoothing of the settings given so far. */
     void prepare(double newSampleRate);
+
+    /** Clears the pre-delay lines and the reverb and restarts the wobble. */
+    void reset() noexcept;
 
     /** Reverb settings for the coming block (each field 0..1). */
     void setParameters(const juce::Reverb::Parameters& parameters) { reverb.setParameters(parameters); }
@@ -68,11 +72,11 @@ public:
 
     /** True when the pre-delay lines and the reverb hold only zeros (this reads
         every reverb line): silence in then gives silence out. */
-    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && reverb.isSilent(); }
+    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && reverb.isResting(); }
 
-    /** What processBlock does for numSamples samples of silence while isSilent():
+    /** What processBlock does for numSamples samples of silence while isResting():
         the write position, the wobble and the reverb's smoothing move on; the samples stay 0. */
-    void skipSilence(int numSamples) noexcept
+    void skip(int numSamples) noexcept
     {
         if (!lineLeft.empty())
         {
@@ -82,8 +86,11 @@ public:
             for (int i = 0; i < numSamples; ++i)
                 advanceWobble();
         }
-        reverb.skipSilence(numSamples);
+        reverb.skip(numSamples);
     }
+
+    /** Call at the end of each block (the reverb keeps no tiny states to flush). */
+    void endBlock() noexcept {}
 
     float getPreDelayMs() const noexcept { return preDelayMs; }
     size_t getLineLength() const noexcept { return lineLeft.size(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FastMath.h"
+#include "dsp/FastMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -106,7 +106,7 @@ public:
 
     /** True when every line and filter holds exactly 0 (reads every line):
         silence in then gives silence out. */
-    bool isSilent() const noexcept
+    bool isResting() const noexcept
     {
         for (const auto& channel : combLast)
             for (const float last : channel)
@@ -123,9 +123,9 @@ public:
         return true;
     }
 
-    /** What processStereo does for numSamples samples of silence while isSilent():
+    /** What processStereo does for numSamples samples of silence while isResting():
         the lines move on and the parameter smoothing runs; every value stays 0. */
-    void skipSilence(int numSamples) noexcept
+    void skip(int numSamples) noexcept
     {
         for (auto& channel : comb)
             for (auto& line : channel)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuietRun.h"
-#include "engine/FastMath.h"
-#include "engine/Xorshift.h"
+#include "dsp/FastMath.h"
+#include "dsp/QuietRun.h"
+#include "dsp/Xorshift.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +18,9 @@ class StereoChorus
 public:
     /** Sample rate in Hz; sizes the lines (80 ms) and clears every state but the noise. */
     void prepare(double newSampleRate);
+
+    /** Clears the lines and the filters and restarts the LFO; the noise carries on. */
+    void reset() noexcept;
 
     /** One stereo sample in place; mix 0..1 (0 passes the input exactly). */
     void processSample(float* left, float* right, float mix) noexcept
@@ -59,12 +62,13 @@ public:
     }
 
     /** True when the lines are empty and the filters at 0. */
-    bool isSilent() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
+    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
 
-    /** processSample for a silent stereo sample (both 0) while isSilent(): the taps,
-        the filters and the wet signal would be exactly 0 and the lines stay empty,
-        so only the dither, the LFO and the write position move on. */
-    void processSilence(float* left, float* right, float mix) noexcept
+    /** Instead of processSample for one silent stereo sample (both 0) while
+        isResting(): the taps, the filters and the wet signal would be exactly 0 and
+        the lines stay empty, so only the dither (written out at the mix), the LFO
+        and the write position move on. */
+    void skip(float* left, float* right, float mix) noexcept
     {
         if (lineLeft.empty())
             return;

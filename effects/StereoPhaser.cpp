@@ -87,16 +87,16 @@ void StereoPhaser::setMix(float newMix) noexcept
     update();
 }
 
-void StereoPhaser::beginBlock(int numSamples) noexcept
+void StereoPhaser::beginBlock(int numSamples) noexcept { runLfo(numSamples, true); }
+
+void StereoPhaser::endBlock() noexcept
 {
-    // Lets the filters of a silent phaser reach 0 (JUCE's phaser leaves them).
     for (auto& stage : state)
         stage = flushTiny(stage);
     lastOutput = flushTiny(lastOutput);
-    runLfo(numSamples, true);
 }
 
-void StereoPhaser::skipSilence(int numSamples) noexcept
+void StereoPhaser::skip(int numSamples) noexcept
 {
     // Only the last step's coefficient outlives the block.
     runLfo(numSamples, false);
@@ -109,7 +109,7 @@ void StereoPhaser::skipSilence(int numSamples) noexcept
     stepsAvailable = step = 0;
 }
 
-bool StereoPhaser::isSilent() const noexcept
+bool StereoPhaser::isResting() const noexcept
 {
     bool silent = isZeroPair(lastOutput);
     for (const auto& stage : state)
@@ -160,6 +160,7 @@ void StereoPhaser::process(float* left, float* right, int numSamples) noexcept
     beginBlock(numSamples);
     for (int i = 0; i < numSamples; ++i)
         processSample(left[i], right[i]);
+    endBlock();
 }
 
 } // namespace corvane

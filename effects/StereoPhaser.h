@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FastMath.h"
+#include "dsp/FastMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -39,7 +39,7 @@ public:
     void setMix(float newMix) noexcept;
 
     /** Works out the LFO steps of a block of numSamples (at most the prepared maximum);
-        then call processSample once for each of its samples, in order. */
+        then call processSample once for each of its samples, in order, and endBlock. */
     void beginBlock(int numSamples) noexcept;
 
     /** The next sample of the block, both channels in place. */
@@ -71,12 +71,17 @@ public:
         right = out[1];
     }
 
-    /** True when the filters and the feedback hold exactly 0: silence in then gives silence out. */
-    bool isSilent() const noexcept;
+    /** Call at the end of each block: lets the filters of a silent phaser reach 0
+        (JUCE's phaser leaves them). */
+    void endBlock() noexcept;
 
-    /** Instead of beginBlock and processSample, for a block of numSamples samples of
-        silence while isSilent(): the LFO and the smoothing move on; the samples stay 0. */
-    void skipSilence(int numSamples) noexcept;
+    /** True when the filters and the feedback hold exactly 0: silence in then gives silence out. */
+    bool isResting() const noexcept;
+
+    /** Instead of beginBlock, processSample and endBlock, for a block of numSamples
+        samples of silence while isResting(): the LFO and the smoothing move on; the
+        samples stay 0. */
+    void skip(int numSamples) noexcept;
 
     /** A whole block, both channels in place. */
     void process(float* left, float* right, int numSamples) noexcept;

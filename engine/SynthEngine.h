@@ -48,8 +48,6 @@ public:
     /** Equal-power gains of a unison slot (no pan modulation), as of the last render. */
     float getPanLeft(int slot) const noexcept { return panLeft[slot]; }
     float getPanRight(int slot) const noexcept { return panRight[slot]; }
-    /** Phase of oscillator 1 of a voice's unison slot, in cycles. */
-    double getOscillatorPhase(int voice, int slot) const noexcept { return slotLanes.phase[0][slot][voice]; }
 
 private:
     void startVoice(int index, int note, float velocity, const EngineParams& params);

@@ -2,7 +2,7 @@
 
 #include "EngineParams.h"
 #include "EnvelopeLanes.h"
-#include "Xorshift.h"
+#include "dsp/Xorshift.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,8 +17,6 @@ namespace corvane
 class SynthVoice
 {
 public:
-    static constexpr int maxUnison = 7;
-
     /** Silences the voice (the engine gives the sample rate to the envelopes). */
     void prepare();
 

@@ -8,8 +8,8 @@
 // their state untouched.
 
 #include "EnvelopeLanes.h"
-#include "FastMath.h"
 #include "Saturate.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>

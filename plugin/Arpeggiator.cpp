@@ -1,18 +1,14 @@
-// The arpeggiator and the trance gate. They share one step counter and the
-// sixteen step levels step0..step15: for the arpeggiator a level is the part of
-// a step after which its note is released, for the gate the part of a cycle
-// during which the sound passes.
+#include "Arpeggiator.h"
 
-#include "PluginProcessor.h"
+#include "dsp/Xorshift.h"
 
-using namespace corvane;
+#include <algorithm>
+
+namespace corvane
+{
 
 namespace
 {
-constexpr int arpModeIndex = 51;
-constexpr int arpRateIndex = 52;
-constexpr int step0Index = 75;
-
 enum ArpMode
 {
     arpUp = 0,
@@ -23,24 +19,68 @@ enum ArpMode
 };
 } // namespace
 
-double CorvaneAudioProcessor::arpStepSamples() const noexcept
+void Arpeggiator::reset() noexcept
 {
-    const double stepSeconds =
-        (60.0 / static_cast<double>(currentBpm)) *
-        static_cast<double>(syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(arpRateIndex)))]);
-    return stepSeconds * currentSampleRate;
+    arpCountdown = 0.0;
+    gatePosition = 0.0;
+    arpStepIndex = 0;
+    arpLastNote = -1;
+    heldNotes.fill(false);
+    arpSounding.fill(false);
+    arpSoundingCount = 0;
+    directSounding.fill(false);
 }
 
-int CorvaneAudioProcessor::arpMode() const noexcept { return static_cast<int>(rawValue(arpModeIndex)); }
+void Arpeggiator::keyDown(int note, float velocity, bool arpOn, NoteTarget& target)
+{
+    const auto n = static_cast<size_t>(note);
+    heldNotes[n] = true;
+    noteVelocities[n] = velocity;
+    if (!arpOn)
+    {
+        target.noteOn(note, velocity);
+        directSounding[n] = true;
+    }
+}
 
-float CorvaneAudioProcessor::currentStepLevel() const noexcept
+void Arpeggiator::keyUp(int note, bool arpOn, bool latch, NoteTarget& target)
+{
+    const auto n = static_cast<size_t>(note);
+    if (!latch)
+        heldNotes[n] = false;
+    if (!arpOn || (directSounding[n] && !arpSounding[n]))
+        target.noteOff(note);
+    directSounding[n] = false;
+}
+
+void Arpeggiator::forgetAll() noexcept
+{
+    heldNotes.fill(false);
+    arpLastNote = -1;
+    arpSounding.fill(false);
+    arpSoundingCount = 0;
+    directSounding.fill(false);
+}
+
+void Arpeggiator::releaseWhenOff(NoteTarget& target)
+{
+    if (arpSoundingCount > 0)
+    {
+        releaseStartedNotes(target);
+        arpLastNote = -1;
+    }
+}
+
+int Arpeggiator::mode() const noexcept { return static_cast<int>(sources.mode->load(std::memory_order_relaxed)); }
+
+float Arpeggiator::currentStepLevel() const noexcept
 {
     // The counter moves right after a step starts, so the sounding step is the one before it.
     const int slot = (((arpStepIndex + 15) % 16) + 16) % 16;
-    return rawValue(step0Index + slot);
+    return sources.stepLevels[static_cast<size_t>(slot)]->load(std::memory_order_relaxed);
 }
 
-int CorvaneAudioProcessor::heldNoteList(std::array<int, 128>& list) const noexcept
+int Arpeggiator::heldNoteList(std::array<int, 128>& list) const noexcept
 {
     int count = 0;
     for (int note = 0; note < 128; ++note)
@@ -49,9 +89,9 @@ int CorvaneAudioProcessor::heldNoteList(std::array<int, 128>& list) const noexce
     return count;
 }
 
-void CorvaneAudioProcessor::arpNoteOn(int note, const EngineParams& params)
+void Arpeggiator::startNote(int note, NoteTarget& target)
 {
-    engine.noteOn(note, noteVelocities[static_cast<size_t>(note)], params);
+    target.noteOn(note, noteVelocities[static_cast<size_t>(note)]);
     if (!arpSounding[static_cast<size_t>(note)])
     {
         arpSounding[static_cast<size_t>(note)] = true;
@@ -59,9 +99,9 @@ void CorvaneAudioProcessor::arpNoteOn(int note, const EngineParams& params)
     }
 }
 
-void CorvaneAudioProcessor::arpNoteOff(int note)
+void Arpeggiator::endNote(int note, NoteTarget& target)
 {
-    engine.noteOff(note);
+    target.noteOff(note);
     if (arpSounding[static_cast<size_t>(note)])
     {
         arpSounding[static_cast<size_t>(note)] = false;
@@ -69,63 +109,63 @@ void CorvaneAudioProcessor::arpNoteOff(int note)
     }
 }
 
-void CorvaneAudioProcessor::releaseArpNotes()
+void Arpeggiator::releaseStartedNotes(NoteTarget& target)
 {
     for (int note = 0; note < 128 && arpSoundingCount > 0; ++note)
         if (arpSounding[static_cast<size_t>(note)])
-            arpNoteOff(note);
+            endNote(note, target);
 }
 
-void CorvaneAudioProcessor::releaseStepNotes()
+void Arpeggiator::releaseStepNotes(NoteTarget& target)
 {
-    if (arpMode() == arpChord)
+    if (mode() == arpChord)
     {
         // Every held note, and the chord's representative note (once is enough:
         // repeated note-offs within one sample change nothing).
         for (int note = 0; note < 128; ++note)
             if (heldNotes[static_cast<size_t>(note)])
-                arpNoteOff(note);
+                endNote(note, target);
         if (arpLastNote >= 0)
-            arpNoteOff(arpLastNote);
+            endNote(arpLastNote, target);
     }
     else if (arpLastNote >= 0)
     {
-        arpNoteOff(arpLastNote);
+        endNote(arpLastNote, target);
     }
     // Whatever those release points did not reach (a chord key let go before the
     // release, a chord left behind by a change to a single-note mode) goes too.
-    releaseArpNotes();
+    releaseStartedNotes(target);
 }
 
-void CorvaneAudioProcessor::arpeggiatorStep(double stepSamples, const EngineParams& params)
+void Arpeggiator::step(double stepSamples, NoteTarget& target)
 {
     if (arpCountdown <= 0.0)
     {
-        releaseStepNotes();
+        releaseStepNotes(target);
 
         std::array<int, 128> held;
         const int count = heldNoteList(held);
         if (count > 0)
         {
-            const int mode = arpMode();
+            const int currentMode = mode();
             // A counter below 0 (UpDown turning at the bottom) selects its mirror image above 0.
             const int position = (arpStepIndex >= 0 ? arpStepIndex : -arpStepIndex) % count;
             int index = position;
-            if (mode == arpDown)
+            if (currentMode == arpDown)
                 index = count - 1 - position;
-            else if (mode == arpRandom)
+            else if (currentMode == arpRandom)
                 index = static_cast<int>(xorshift32(arpRandomState) % static_cast<uint32_t>(count));
 
             arpLastNote = held[static_cast<size_t>(index)];
-            if (mode == arpChord)
+            if (currentMode == arpChord)
             {
                 for (int i = 0; i < count; ++i)
-                    arpNoteOn(held[static_cast<size_t>(i)], params);
+                    startNote(held[static_cast<size_t>(i)], target);
                 arpStepIndex += 1;
             }
-            else if (mode == arpUpDown)
+            else if (currentMode == arpUpDown)
             {
-                arpNoteOn(arpLastNote, params);
+                startNote(arpLastNote, target);
                 arpStepIndex += arpDirection;
                 // Turn at the ends of the list, only when moving towards that end, so a
                 // counter left outside the list walks back into it instead of bouncing.
@@ -134,7 +174,7 @@ void CorvaneAudioProcessor::arpeggiatorStep(double stepSamples, const EnginePara
             }
             else
             {
-                arpNoteOn(arpLastNote, params);
+                startNote(arpLastNote, target);
                 arpStepIndex += 1;
             }
         }
@@ -144,14 +184,17 @@ void CorvaneAudioProcessor::arpeggiatorStep(double stepSamples, const EnginePara
     const double elapsed = 1.0 - arpCountdown / stepSamples;
     if (elapsed > static_cast<double>(currentStepLevel()) && arpLastNote >= 0)
     {
-        releaseStepNotes();
+        releaseStepNotes(target);
         arpLastNote = -1;
     }
     arpCountdown -= 1.0;
 }
 
-float CorvaneAudioProcessor::gateGain(double stepSamples) const noexcept
+float Arpeggiator::gateGain(double stepSamples) const noexcept
 {
     const auto p = static_cast<float>(gatePosition / stepSamples);
-    return juce::jlimit(0.0f, 1.0f, (currentStepLevel() - p) * 100.0f);
+    const float g = (currentStepLevel() - p) * 100.0f;
+    return g < 0.0f ? 0.0f : (g > 1.0f ? 1.0f : g);
 }
+
+} // namespace corvane

@@ -1,24 +1,19 @@
-// The effects after the voice loop: phaser, ping-pong delay, pre-delayed reverb
-// and its mix, then the two-times oversampled tanh. Every stage is causal and
-// keeps its own state, so they run over short chunks in turn: the phaser and
-// the delay sample by sample, the reverb over the chunk, then the reverb mix
-// and the saturation sample by sample. The chorus runs per sample inside the
-// voice loop (PluginProcessor.cpp). Once every stage has come to rest (all its
-// lines and filters exactly 0), a silent block skips the arithmetic: the result
-// would be exactly the silence that came in.
+// The stages after the voice loop run over short chunks in turn, each keeping
+// its own state: the phaser and the delay sample by sample, the reverb over
+// the chunk, then the reverb mix and the saturation sample by sample.
 
-#include "PluginProcessor.h"
+#include "EffectsChain.h"
 
-using namespace corvane;
+#include <algorithm>
+
+namespace corvane
+{
 
 namespace
 {
-constexpr int phaserMixIndex = 56, delayMixIndex = 57, delayFeedbackIndex = 58, delayDivisionIndex = 59;
-constexpr int delayLowIndex = 60, delayHighIndex = 61, reverbMixIndex = 62, reverbSizeIndex = 63;
-constexpr int reverbDampIndex = 64, reverbPreDelayIndex = 65, reverbWidthIndex = 66, spaceIndex = 70, widthIndex = 72;
 constexpr int chunkLength = 64;
 
-float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
+float clamp01(float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
@@ -28,54 +23,92 @@ bool isSilent(const float* left, const float* right, int numSamples) noexcept
 }
 } // namespace
 
-void CorvaneAudioProcessor::setEffectSettings() noexcept
+EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) noexcept
 {
-    phaser.setMix(rawValue(phaserMixIndex));
+    const auto value = [&raw](Param p) { return raw[static_cast<size_t>(indexOf(p))]->load(std::memory_order_relaxed); };
+    EffectsBlockSettings s;
+    s.phaserMixFraction = value(Param::phaserMix);
+    s.reverbRoomSize = clamp01(value(Param::reverbSize) + 0.2f * value(Param::space));
+    s.reverbDamping = clamp01(value(Param::reverbDamp));
+    s.reverbWidth = clamp01(value(Param::reverbWidth) + 0.2f * value(Param::width));
+    s.preDelayMs = value(Param::reverbPreDelay);
+    s.delaySeconds = 60.0f / bpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(value(Param::delayDivision)))];
+    return s;
+}
 
-    juce::Reverb::Parameters settings;
-    settings.roomSize = clamp01(rawValue(reverbSizeIndex) + 0.2f * rawValue(spaceIndex));
-    settings.damping = clamp01(rawValue(reverbDampIndex));
-    settings.wetLevel = 1.0f;
-    settings.dryLevel = 0.0f;
-    settings.width = clamp01(rawValue(reverbWidthIndex) + 0.2f * rawValue(widthIndex));
-    settings.freezeMode = 0.0f;
-    reverb.setParameters(settings);
-    reverb.setPreDelayMs(rawValue(reverbPreDelayIndex));
+EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept
+{
+    const auto at = [&raw](Param p) { return raw[static_cast<size_t>(indexOf(p))]; };
+    EffectsSampleSources sources;
+    sources.delayFeedback = at(Param::delayFeedback);
+    sources.delayMix = at(Param::delayMix);
+    sources.delayLowHz = at(Param::delayLow);
+    sources.delayHighHz = at(Param::delayHigh);
+    sources.reverbMix = at(Param::reverbMix);
+    sources.space = at(Param::space);
+    return sources;
+}
+
+void EffectsChain::applySettings(const EffectsBlockSettings& settings) noexcept
+{
+    phaser.setMix(settings.phaserMixFraction);
+    juce::Reverb::Parameters reverbSettings;
+    reverbSettings.roomSize = settings.reverbRoomSize;
+    reverbSettings.damping = settings.reverbDamping;
+    reverbSettings.wetLevel = 1.0f;
+    reverbSettings.dryLevel = 0.0f;
+    reverbSettings.width = settings.reverbWidth;
+    reverbSettings.freezeMode = 0.0f;
+    reverb.setParameters(reverbSettings);
+    reverb.setPreDelayMs(settings.preDelayMs);
+}
+
+void EffectsChain::prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current)
+{
+    maxBlockSize = std::max(1, maximumBlockSize);
+    chorus.prepare(sampleRate);
+    delay.prepare(sampleRate);
+    // The settings go in before the reset that ends every glide, so that the
+    // first block sounds as every later one (no half-wet phaser at mix 0, no
+    // dry signal through a fully wet reverb).
+    phaser.prepare(sampleRate, maxBlockSize);
+    phaser.setRate(0.18f);
+    phaser.setDepth(0.5f);
+    phaser.setCentreFrequency(650.0f);
+    phaser.setFeedback(0.2f);
+    applySettings(current);
+    phaser.reset();
+    reverb.prepare(sampleRate);
+    oversampling.prepare(sampleRate);
+    reverbAtRest = false;
+    restingStages = 0;
 }
 
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& buffer, int numSamples)
+void EffectsChain::processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept
 {
-    setEffectSettings();
+    chorus.endBlock();
+    applySettings(settings);
 
-    const float delaySeconds =
-        60.0f / currentBpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(delayDivisionIndex)))];
-
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getWritePointer(1);
-
-    // A stage fed silence while it holds only zeros would give exactly 0 and keep
-    // its zeros; it is skipped, and only its LFO, smoothing and write positions
-    // move on. Stages rest in order: the delay only behind a resting phaser, the
-    // reverb only behind a resting delay (its tail, once sounded, never quite
-    // reaches 0); the saturation rests wherever its input is silent.
-    const bool silentInput = effectsMayRest && isSilent(left, right, numSamples);
-    const bool phaserRests = silentInput && phaser.isSilent();
-    const bool delayRests = phaserRests && delay.isSilent();
+    // Stages rest in order: the delay only behind a resting phaser, the reverb
+    // only behind a resting delay (its tail, once sounded, never quite reaches
+    // 0); the saturation rests wherever its input is silent.
+    const bool silentInput = mayRest && isSilent(left, right, numSamples);
+    const bool phaserRests = silentInput && phaser.isResting();
+    const bool delayRests = phaserRests && delay.isResting();
     const bool reverbRests = delayRests && reverbAtRest;
 
     // The phaser's LFO and the oversampler's flush of tiny states go by blocks of
-    // at most the size given to prepareToPlay; a longer host block is taken in pieces.
-    const int piece = std::max(1, maxBlockSize);
+    // at most the size given to prepare; a longer host block is taken in pieces.
     bool saturationRests = true;
-    for (int start = 0; start < numSamples; start += piece)
+    for (int start = 0; start < numSamples; start += maxBlockSize)
     {
-        const int end = std::min(numSamples, start + piece);
+        const int end = std::min(numSamples, start + maxBlockSize);
         if (phaserRests)
-            phaser.skipSilence(end - start);
+            phaser.skip(end - start);
         else
             phaser.beginBlock(end - start);
         for (int from = start; from < end; from += chunkLength)
@@ -87,10 +120,10 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
                 {
                     if (!phaserRests)
                         phaser.processSample(left[n], right[n]);
-                    const float space = rawValue(spaceIndex);
-                    delay.processSample(left + n, right + n, delaySeconds, rawValue(delayFeedbackIndex),
-                                        clamp01(rawValue(delayMixIndex) + 0.2f * space), rawValue(delayLowIndex),
-                                        rawValue(delayHighIndex));
+                    const float space = sample(sampleSources.space);
+                    delay.processSample(left + n, right + n, settings.delaySeconds, sample(sampleSources.delayFeedback),
+                                        clamp01(sample(sampleSources.delayMix) + 0.2f * space), sample(sampleSources.delayLowHz),
+                                        sample(sampleSources.delayHighHz));
                 }
             std::copy(left + from, left + to, dryLeft);
             std::copy(right + from, right + to, dryRight);
@@ -98,30 +131,36 @@ void CorvaneAudioProcessor::processEffectsAfterLoop(juce::AudioBuffer<float>& bu
                 reverb.processBlock(left + from, right + from, to - from);
             for (int n = from; n < to; ++n)
             {
-                const float q = clamp01(rawValue(reverbMixIndex) + 0.4f * rawValue(spaceIndex));
+                const float q = clamp01(sample(sampleSources.reverbMix) + 0.4f * sample(sampleSources.space));
                 left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
                 right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
             }
-            const bool skipSaturation =
-                effectsMayRest && isSilent(left + from, right + from, to - from) && oversampling.isSilent();
+            const bool skipSaturation = mayRest && isSilent(left + from, right + from, to - from) && oversampling.isResting();
             saturationRests = saturationRests && skipSaturation;
             if (!skipSaturation)
                 for (int n = from; n < to; ++n)
                     oversampling.processSample(left[n], right[n]);
         }
+        if (!phaserRests)
+            phaser.endBlock();
         oversampling.endBlock();
     }
     if (delayRests)
-        delay.skipSilence(numSamples);
+        delay.skip(numSamples);
     else
         delay.endBlock();
     if (reverbRests)
-        reverb.skipSilence(numSamples);
-    // The reverb was fed silence: see whether it has come to rest (this reads its
-    // lines, up to the first that holds anything).
+        reverb.skip(numSamples);
     else
-        reverbAtRest = delayRests && reverb.isSilent();
+    {
+        reverb.endBlock();
+        // The reverb was fed silence: see whether it has come to rest (this reads
+        // its lines, up to the first that holds anything).
+        reverbAtRest = delayRests && reverb.isResting();
+    }
 
     restingStages = (phaserRests ? restingPhaser : 0) | (delayRests ? restingDelay : 0) | (reverbRests ? restingReverb : 0) |
                     (saturationRests ? restingSaturation : 0);
 }
+
+} // namespace corvane

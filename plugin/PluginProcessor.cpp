@@ -1,7 +1,6 @@
 #include "PluginProcessor.h"
 
 #include "FactoryPresets.h"
-#include "OutputStage.h"
 #include "SavedState.h"
 #include "ui/PluginEditor.h"
 
@@ -12,87 +11,34 @@ using namespace corvane;
 
 namespace
 {
-enum ParamIndex
-{
-    osc1WaveIndex = 0,
-    osc2WaveIndex,
-    osc1LevelIndex,
-    osc2LevelIndex,
-    subWaveIndex,
-    subOctaveIndex,
-    subLevelIndex,
-    noiseTypeIndex,
-    noiseLevelIndex,
-    osc2SemisIndex,
-    osc2CentsIndex,
-    pulseWidthIndex,
-    unisonIndex,
-    detuneIndex,
-    spreadIndex,
-    filterTypeIndex,
-    svModeIndex,
-    cutoffIndex,
-    resonanceIndex,
-    driveIndex,
-    keytrackIndex,
-    filterEnvAmountIndex,
-    ampAIndex,
-    ampDIndex,
-    ampSIndex,
-    ampRIndex,
-    filterAIndex,
-    filterDIndex,
-    filterSIndex,
-    filterRIndex,
-    lfo1RateIndex,
-    lfo1DepthIndex,
-    lfo1SyncIndex,
-    lfo2RateIndex,
-    lfo2DepthIndex,
-    lfo2SyncIndex,
-    mod1SourceIndex,
-    mod1DestIndex,
-    mod1AmountIndex, // slot n at 33 + 3n, 34 + 3n, 35 + 3n
-    voiceModeIndex = 48,
-    polyphonyIndex,
-    arpOnIndex,
-    arpModeIndex,
-    arpRateIndex,
-    arpLatchIndex,
-    gateOnIndex,
-    chorusMixIndex,
-    phaserMixIndex,
-    delayMixIndex,
-    delayFeedbackIndex,
-    delayDivisionIndex,
-    delayLowIndex,
-    delayHighIndex,
-    reverbMixIndex,
-    reverbSizeIndex,
-    reverbDampIndex,
-    reverbPreDelayIndex,
-    reverbWidthIndex,
-    outputGainIndex,
-    warmthIndex,
-    driftIndex,
-    spaceIndex,
-    gritIndex,
-    widthIndex,
-    vintageIndex,
-    bypassIndex,
-    step0Index
-};
-static_assert(step0Index == 75, "the gate steps start at index 75");
-
 int truncated(float value) noexcept { return static_cast<int>(value); }
+float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
+
+RawParameters bindParameters(juce::AudioProcessorValueTreeState& state)
+{
+    RawParameters raw{};
+    for (int i = 0; i < numParameters; ++i)
+        raw[static_cast<size_t>(i)] = state.getRawParameterValue(parameterIdAt(i));
+    return raw;
+}
+
+Arpeggiator::Sources arpeggiatorSources(const RawParameters& raw)
+{
+    Arpeggiator::Sources sources;
+    sources.mode = raw[static_cast<size_t>(indexOf(Param::arpMode))];
+    for (int k = 0; k < 16; ++k)
+        sources.stepLevels[static_cast<size_t>(k)] = raw[static_cast<size_t>(indexOf(stepParam(k)))];
+    return sources;
+}
+
 } // namespace
 
 CorvaneAudioProcessor::CorvaneAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), rawParameters(bindParameters(apvts)),
+      arpeggiator(arpeggiatorSources(rawParameters)), effects(effectsSampleSources(rawParameters)),
+      outputStage(scopeBuffer, scopeWritePosition)
 {
-    for (int i = 0; i < numParameters; ++i)
-        rawParameters[static_cast<size_t>(i)] = apvts.getRawParameterValue(parameterIdAt(i));
 }
 
 CorvaneAudioProcessor::~CorvaneAudioProcessor() = default;
@@ -107,108 +53,86 @@ const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
 void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    maxBlockSize = std::max(1, maximumExpectedSamplesPerBlock);
     engine.prepare(currentSampleRate);
-    chorus.prepare(currentSampleRate);
-    delay.prepare(currentSampleRate);
-
-    // The phaser and the reverb start at their current settings rather than
-    // gliding from their own defaults (a half-wet phaser, a reverb with dry
-    // signal), so that the first block sounds as every later block does: the
-    // settings go in first, then the reset ends every glide.
-    phaser.prepare(currentSampleRate, maxBlockSize);
-    phaser.setRate(0.18f);
-    phaser.setDepth(0.5f);
-    phaser.setCentreFrequency(650.0f);
-    phaser.setFeedback(0.2f);
-    setEffectSettings();
-    phaser.reset();
-    reverb.prepare(currentSampleRate);
-    oversampling.reset();
-    reverbAtRest = false;
-    restingStages = 0;
-
+    effects.prepare(currentSampleRate, maximumExpectedSamplesPerBlock, makeEffectsSettings(rawParameters, currentBpm));
     cutoffSmoother.reset(sampleRate, 0.015);
-    outputGainSmoother.reset(sampleRate, 0.01);
-    cutoffSmoother.setCurrentAndTargetValue(rawValue(cutoffIndex));
-    outputGainSmoother.setCurrentAndTargetValue(rawValue(outputGainIndex));
-
-    arpCountdown = 0.0;
-    gatePosition = 0.0;
-    arpStepIndex = 0;
-    arpLastNote = -1;
-    heldNotes.fill(false);
-    arpSounding.fill(false); // the engine's prepare silenced every voice
-    directSounding.fill(false);
-    arpSoundingCount = 0;
-    vintageHoldLeft = 0.0f;
-    vintageHoldRight = 0.0f;
+    cutoffSmoother.setCurrentAndTargetValue(rawValue(Param::cutoff));
+    outputStage.prepare(sampleRate, rawValue(Param::outputGain));
+    arpeggiator.reset(); // the engine's prepare silenced every voice
 }
 
 void CorvaneAudioProcessor::releaseResources() {}
 
 EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 {
-    const auto raw = [this](int index) { return rawValue(index); };
+    const auto raw = [this](Param p) { return rawValue(p); };
     EngineParams p;
-    p.osc1Level = raw(osc1LevelIndex);
-    p.osc2Level = raw(osc2LevelIndex);
-    p.subLevel = raw(subLevelIndex);
-    p.noiseLevel = raw(noiseLevelIndex);
-    p.osc1Wave = truncated(raw(osc1WaveIndex));
-    p.osc2Wave = truncated(raw(osc2WaveIndex));
-    p.subWave = truncated(raw(subWaveIndex));
-    p.subOctave = truncated(raw(subOctaveIndex)) + 1;
-    p.noiseType = truncated(raw(noiseTypeIndex));
-    p.osc2Semis = raw(osc2SemisIndex);
-    p.osc2Cents = raw(osc2CentsIndex);
-    p.pulseWidth = raw(pulseWidthIndex);
-    p.unison = truncated(raw(unisonIndex));
-    p.filterType = truncated(raw(filterTypeIndex));
-    p.svMode = truncated(raw(svModeIndex));
-    p.voiceMode = truncated(raw(voiceModeIndex));
-    p.polyphony = truncated(raw(polyphonyIndex));
+    p.osc1Level = raw(Param::osc1Level);
+    p.osc2Level = raw(Param::osc2Level);
+    p.subLevel = raw(Param::subLevel);
+    p.noiseLevel = raw(Param::noiseLevel);
+    p.osc1Wave = truncated(raw(Param::osc1Wave));
+    p.osc2Wave = truncated(raw(Param::osc2Wave));
+    p.subWave = truncated(raw(Param::subWave));
+    p.subOctave = truncated(raw(Param::subOctave)) + 1;
+    p.noiseType = truncated(raw(Param::noiseType));
+    p.osc2Semis = raw(Param::osc2Semis);
+    p.osc2Cents = raw(Param::osc2Cents);
+    p.pulseWidth = raw(Param::pulseWidth);
+    p.unison = truncated(raw(Param::unison));
+    p.filterType = truncated(raw(Param::filterType));
+    p.svMode = truncated(raw(Param::svMode));
+    p.voiceMode = truncated(raw(Param::voiceMode));
+    p.polyphony = truncated(raw(Param::polyphony));
 
     // Macro folds, all from the values read in this call.
-    const float warmth = raw(warmthIndex);
-    const float drift = raw(driftIndex);
-    const float grit = raw(gritIndex);
-    const float width = raw(widthIndex);
-    p.detune = juce::jlimit(0.0f, 50.0f, raw(detuneIndex) + 8.0f * drift);
-    p.spread = juce::jlimit(0.0f, 1.0f, raw(spreadIndex) + 0.4f * width);
-    p.cutoff = raw(cutoffIndex) * (1.0f - 0.55f * warmth);
-    p.resonance = juce::jlimit(0.0f, 1.0f, raw(resonanceIndex) + 0.15f * grit);
-    p.drive = juce::jlimit(0.0f, 1.0f, raw(driveIndex) + 0.15f * warmth + 0.35f * grit);
-    p.keytrack = raw(keytrackIndex);
-    p.filterEnvAmount = raw(filterEnvAmountIndex);
-    p.ampA = raw(ampAIndex);
-    p.ampD = raw(ampDIndex);
-    p.ampS = raw(ampSIndex);
-    p.ampR = raw(ampRIndex);
-    p.filterA = raw(filterAIndex);
-    p.filterD = raw(filterDIndex);
-    p.filterS = raw(filterSIndex);
-    p.filterR = raw(filterRIndex);
-    p.lfo1Rate = raw(lfo1RateIndex);
-    p.lfo1Depth = juce::jlimit(0.0f, 1.0f, raw(lfo1DepthIndex) + 0.0025f * drift);
-    p.lfo2Rate = raw(lfo2RateIndex);
-    p.lfo2Depth = raw(lfo2DepthIndex);
-    p.lfo1Sync = truncated(raw(lfo1SyncIndex));
-    p.lfo2Sync = truncated(raw(lfo2SyncIndex));
+    const float warmth = raw(Param::warmth);
+    const float drift = raw(Param::drift);
+    const float grit = raw(Param::grit);
+    const float width = raw(Param::width);
+    p.detune = juce::jlimit(0.0f, 50.0f, raw(Param::detune) + 8.0f * drift);
+    p.spread = clamp01(raw(Param::spread) + 0.4f * width);
+    p.cutoff = raw(Param::cutoff) * (1.0f - 0.55f * warmth);
+    p.resonance = clamp01(raw(Param::resonance) + 0.15f * grit);
+    p.drive = clamp01(raw(Param::drive) + 0.15f * warmth + 0.35f * grit);
+    p.keytrack = raw(Param::keytrack);
+    p.filterEnvAmount = raw(Param::filterEnvAmount);
+    p.ampA = raw(Param::ampA);
+    p.ampD = raw(Param::ampD);
+    p.ampS = raw(Param::ampS);
+    p.ampR = raw(Param::ampR);
+    p.filterA = raw(Param::filterA);
+    p.filterD = raw(Param::filterD);
+    p.filterS = raw(Param::filterS);
+    p.filterR = raw(Param::filterR);
+    p.lfo1Rate = raw(Param::lfo1Rate);
+    p.lfo1Depth = clamp01(raw(Param::lfo1Depth) + 0.0025f * drift);
+    p.lfo2Rate = raw(Param::lfo2Rate);
+    p.lfo2Depth = raw(Param::lfo2Depth);
+    p.lfo1Sync = truncated(raw(Param::lfo1Sync));
+    p.lfo2Sync = truncated(raw(Param::lfo2Sync));
     for (int slot = 0; slot < 4; ++slot)
     {
-        p.modSource[slot] = truncated(raw(mod1SourceIndex + 3 * slot));
-        p.modDest[slot] = truncated(raw(mod1DestIndex + 3 * slot));
-        p.modAmount[slot] = raw(mod1AmountIndex + 3 * slot);
+        p.modSource[slot] = truncated(raw(modSourceParam(slot)));
+        p.modDest[slot] = truncated(raw(modDestParam(slot)));
+        p.modAmount[slot] = raw(modAmountParam(slot));
     }
     p.drift = drift;
     p.grit = grit;
     p.width = width;
-    p.vintage = truncated(raw(vintageIndex));
+    p.vintage = truncated(raw(Param::vintage));
 
     if (p.voiceMode == 3)
         p.unison = std::max(p.unison, 2);
     return p;
+}
+
+double CorvaneAudioProcessor::arpStepSamples() const noexcept
+{
+    const double stepSeconds =
+        (60.0 / static_cast<double>(currentBpm)) *
+        static_cast<double>(syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(Param::arpRate)))]);
+    return stepSeconds * currentSampleRate;
 }
 
 void CorvaneAudioProcessor::readHostTempo()
@@ -221,40 +145,16 @@ void CorvaneAudioProcessor::readHostTempo()
     currentBpm = juce::jlimit(20.0f, 300.0f, currentBpm);
 }
 
-void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, const EngineParams& params, bool arpOn, bool arpLatch)
+void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, bool arpOn, bool arpLatch)
 {
     if (message.isNoteOn())
-    {
-        const int note = message.getNoteNumber();
-        const float velocity = static_cast<float>(message.getVelocity()) / 127.0f;
-        heldNotes[static_cast<size_t>(note)] = true;
-        noteVelocities[static_cast<size_t>(note)] = velocity;
-        if (!arpOn)
-        {
-            engine.noteOn(note, velocity, params);
-            directSounding[static_cast<size_t>(note)] = true;
-        }
-    }
+        arpeggiator.keyDown(message.getNoteNumber(), static_cast<float>(message.getVelocity()) / 127.0f, arpOn, engineNotes);
     else if (message.isNoteOff()) // includes note-on with velocity 0
-    {
-        const auto note = static_cast<size_t>(message.getNoteNumber());
-        if (!arpLatch)
-            heldNotes[note] = false;
-        // With the arpeggiator on, a key played before it was switched on is
-        // still let go (unless the arpeggiator sounds that note now: it
-        // releases it at its next release point).
-        if (!arpOn || (directSounding[note] && !arpSounding[note]))
-            engine.noteOff(static_cast<int>(note));
-        directSounding[note] = false;
-    }
+        arpeggiator.keyUp(message.getNoteNumber(), arpOn, arpLatch, engineNotes);
     else if (message.isAllNotesOff() || message.isAllSoundOff())
     {
-        heldNotes.fill(false);
+        arpeggiator.forgetAll();
         engine.allNotesOff();
-        arpLastNote = -1;
-        arpSounding.fill(false);
-        arpSoundingCount = 0;
-        directSounding.fill(false);
     }
 }
 
@@ -273,21 +173,17 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
         return;
 
     EngineParams params = buildEngineParams();
+    engineNotes.params = &params;
     readHostTempo();
     cutoffSmoother.setTargetValue(params.cutoff);
-    outputGainSmoother.setTargetValue(rawValue(outputGainIndex));
+    const float outputGain = rawValue(Param::outputGain);
 
-    const bool arpOn = rawValue(arpOnIndex) > 0.5f;
-    const bool arpLatch = rawValue(arpLatchIndex) > 0.5f;
-    const bool gateOn = rawValue(gateOnIndex) > 0.5f;
+    const bool arpOn = rawValue(Param::arpOn) > 0.5f;
+    const bool arpLatch = rawValue(Param::arpLatch) > 0.5f;
+    const bool gateOn = rawValue(Param::gateOn) > 0.5f;
     const double stepSamples = arpStepSamples();
-
-    // Switched off while its notes sound: the arpeggiator lets them go.
-    if (!arpOn && arpSoundingCount > 0)
-    {
-        releaseArpNotes();
-        arpLastNote = -1;
-    }
+    if (!arpOn)
+        arpeggiator.releaseWhenOff(engineNotes);
 
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
@@ -299,11 +195,11 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
         for (; event != eventsEnd && (*event).samplePosition <= n; ++event)
         {
             const auto metadata = *event;
-            handleMidi(metadata.getMessage(), params, arpOn, arpLatch);
+            handleMidi(metadata.getMessage(), arpOn, arpLatch);
         }
 
         if (arpOn)
-            arpeggiatorStep(stepSamples, params);
+            arpeggiator.step(stepSamples, engineNotes);
 
         if ((n & 15) == 0)
             params.cutoff = cutoffSmoother.skip(16);
@@ -322,58 +218,22 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
         {
             if (gateOn)
             {
-                const float g = gateGain(stepSamples);
+                const float g = arpeggiator.gateGain(stepSamples);
                 left[n] *= g;
                 right[n] *= g;
             }
-            advanceGate(stepSamples);
+            arpeggiator.advanceGate(stepSamples);
 
-            if (rawValue(bypassIndex) < 0.5f)
-            {
-                const float chorusMix = rawValue(chorusMixIndex);
-                if (effectsMayRest && corvane::isZero(left[n]) && corvane::isZero(right[n]) && chorus.isSilent())
-                    chorus.processSilence(left + n, right + n, chorusMix);
-                else
-                    chorus.processSample(left + n, right + n, chorusMix);
-            }
+            if (rawValue(Param::bypass) < 0.5f)
+                effects.processChorusSample(left + n, right + n, rawValue(Param::chorusMix));
         }
     }
 
-    if (rawValue(bypassIndex) < 0.5f)
-    {
-        chorus.endBlock();
-        processEffectsAfterLoop(buffer, numSamples);
-    }
+    if (rawValue(Param::bypass) < 0.5f)
+        effects.processBlock(left, right, numSamples, makeEffectsSettings(rawParameters, currentBpm));
 
-    // Output stage: block gain, Vintage, clamp, scope.
-    const float gain = outputGainSmoother.skip(numSamples);
-    uint32_t scopePosition = scopeWritePosition.load(std::memory_order_relaxed);
-    for (int n = 0; n < numSamples; ++n)
-    {
-        float l = left[n];
-        float r = right[n];
-        if (params.vintage != 0)
-        {
-            const uint32_t bits = xorshift32(vintageNoiseState);
-            const float noise = (static_cast<float>(bits) * 4.656612873077393e-10f - 1.0f) * 0.001f;
-            if ((n & 1) == 0)
-            {
-                vintageHoldLeft = std::tanh(1.08f * l);
-                vintageHoldRight = std::tanh(1.08f * r);
-            }
-            l = noise + vintageHoldLeft;
-            r = noise + vintageHoldRight;
-        }
-        l *= gain;
-        r *= gain;
-        l = limitOutputSample(l);
-        r = limitOutputSample(r);
-        left[n] = l;
-        right[n] = r;
-        scopeBuffer[scopePosition & (scopeSize - 1)].store(0.5f * (l + r), std::memory_order_relaxed);
-        ++scopePosition;
-    }
-    scopeWritePosition.store(scopePosition, std::memory_order_relaxed);
+    outputStage.process(left, right, numSamples, outputGain, params.vintage != 0);
+    engineNotes.params = nullptr;
 }
 
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 8.0; }

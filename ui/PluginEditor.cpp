@@ -7,6 +7,7 @@
 
 using namespace corvane;
 using namespace corvane::ui;
+using P = corvane::Param;
 
 #ifndef JucePlugin_ManufacturerWebsite
 # define JucePlugin_ManufacturerWebsite ""
@@ -17,57 +18,6 @@ using namespace corvane::ui;
 
 namespace
 {
-// Parameter indices in the parameter table.
-enum
-{
-    osc1Wave = 0,
-    osc2Wave = 1,
-    osc1Level = 2,
-    osc2Level = 3,
-    subWave = 4,
-    subLevel = 6,
-    noiseType = 7,
-    noiseLevel = 8,
-    unison = 12,
-    detune = 13,
-    filterType = 15,
-    svMode = 16,
-    cutoff = 17,
-    resonance = 18,
-    drive = 19,
-    filterEnvAmount = 21,
-    ampA = 22,
-    ampD = 23,
-    ampS = 24,
-    ampR = 25,
-    lfo1Depth = 31,
-    lfo1Sync = 32,
-    lfo2Depth = 34,
-    lfo2Sync = 35,
-    mod1Source = 36,
-    voiceMode = 48,
-    arpOn = 50,
-    arpMode = 51,
-    arpRate = 52,
-    arpLatch = 53,
-    gateOn = 54,
-    chorusMix = 55,
-    phaserMix = 56,
-    delayMix = 57,
-    delayFeedback = 58,
-    delayDivision = 59,
-    reverbMix = 62,
-    reverbPreDelay = 65,
-    outputGain = 67,
-    warmth = 68,
-    drift = 69,
-    space = 70,
-    grit = 71,
-    width = 72,
-    vintage = 73,
-    bypass = 74,
-    step0 = 75
-};
 enum
 {
     oscPanel = 0,
@@ -112,64 +62,66 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     for (auto& panel : panels)
         addAndMakeVisible(panel);
 
-    shapePreviews[0] = std::make_unique<WavePreview>(owner, osc1Wave, osc1Level, "OSC 1 / SHAPE");
-    shapePreviews[1] = std::make_unique<WavePreview>(owner, osc2Wave, osc2Level, "OSC 2 / SHAPE");
-    shapePreviews[2] = std::make_unique<WavePreview>(owner, subWave, subLevel, "SUB / SHAPE");
-    shapePreviews[3] = std::make_unique<WavePreview>(owner, noiseType, noiseLevel, "NOISE / SHAPE");
+    shapePreviews[0] = std::make_unique<WavePreview>(owner, P::osc1Wave, P::osc1Level, "OSC 1 / SHAPE");
+    shapePreviews[1] = std::make_unique<WavePreview>(owner, P::osc2Wave, P::osc2Level, "OSC 2 / SHAPE");
+    shapePreviews[2] = std::make_unique<WavePreview>(owner, P::subWave, P::subLevel, "SUB / SHAPE");
+    shapePreviews[3] = std::make_unique<WavePreview>(owner, P::noiseType, P::noiseLevel, "NOISE / SHAPE");
     for (auto& preview : shapePreviews)
         addAndMakeVisible(*preview);
 
-    const std::pair<int, const char*> oscKnobs[] = { { osc1Level, "OSC 1" },  { osc2Level, "OSC 2" }, { subLevel, "SUB" },
-                                                     { noiseLevel, "NOISE" }, { unison, "UNISON" },   { detune, "DETUNE" } };
-    for (const auto& [index, caption] : oscKnobs)
-        addKnob(index, caption, oscPanel);
-    addKnob(cutoff, "CUTOFF", filterPanel);
-    addKnob(resonance, "RESONANCE", filterPanel);
-    addKnob(drive, "DRIVE", filterPanel);
-    addKnob(filterEnvAmount, "ENV AMT", filterPanel);
-    const std::pair<int, const char*> modKnobs[] = {
-        { ampA, "ATTACK" },  { ampD, "DECAY" },          { ampS, "SUSTAIN" },
-        { ampR, "RELEASE" }, { lfo1Depth, "PITCH LFO" }, { lfo2Depth, "FILTER LFO" }
+    const std::pair<P, const char*> oscKnobs[] = {
+        { P::osc1Level, "OSC 1" },  { P::osc2Level, "OSC 2" }, { P::subLevel, "SUB" },
+        { P::noiseLevel, "NOISE" }, { P::unison, "UNISON" },   { P::detune, "DETUNE" }
     };
-    for (const auto& [index, caption] : modKnobs)
-        addKnob(index, caption, modPanel);
-    addKnob(arpRate, "ARP RATE", arpPanel);
-    const std::pair<int, const char*> fxKnobs[] = { { delayFeedback, "FEEDBACK" }, { chorusMix, "CHORUS" },
-                                                    { phaserMix, "PHASER" },       { delayMix, "DELAY" },
-                                                    { reverbMix, "REVERB" },       { reverbPreDelay, "PRE-DELAY" } };
-    for (const auto& [index, caption] : fxKnobs)
-        addKnob(index, caption, fxPanel);
-    const std::pair<int, const char*> macroKnobs[] = { { warmth, "WARMTH" }, { drift, "DRIFT" }, { space, "SPACE" },
-                                                       { grit, "GRIT" },     { width, "WIDTH" }, { outputGain, "OUTPUT" } };
-    for (const auto& [index, caption] : macroKnobs)
-        addKnob(index, caption, macroPanel);
+    for (const auto& [parameter, caption] : oscKnobs)
+        addKnob(parameter, caption, oscPanel);
+    addKnob(P::cutoff, "CUTOFF", filterPanel);
+    addKnob(P::resonance, "RESONANCE", filterPanel);
+    addKnob(P::drive, "DRIVE", filterPanel);
+    addKnob(P::filterEnvAmount, "ENV AMT", filterPanel);
+    const std::pair<P, const char*> modKnobs[] = { { P::ampA, "ATTACK" },         { P::ampD, "DECAY" },
+                                                   { P::ampS, "SUSTAIN" },        { P::ampR, "RELEASE" },
+                                                   { P::lfo1Depth, "PITCH LFO" }, { P::lfo2Depth, "FILTER LFO" } };
+    for (const auto& [parameter, caption] : modKnobs)
+        addKnob(parameter, caption, modPanel);
+    addKnob(P::arpRate, "ARP RATE", arpPanel);
+    const std::pair<P, const char*> fxKnobs[] = { { P::delayFeedback, "FEEDBACK" }, { P::chorusMix, "CHORUS" },
+                                                  { P::phaserMix, "PHASER" },       { P::delayMix, "DELAY" },
+                                                  { P::reverbMix, "REVERB" },       { P::reverbPreDelay, "PRE-DELAY" } };
+    for (const auto& [parameter, caption] : fxKnobs)
+        addKnob(parameter, caption, fxPanel);
+    const std::pair<P, const char*> macroKnobs[] = {
+        { P::warmth, "WARMTH" }, { P::drift, "DRIFT" }, { P::space, "SPACE" },
+        { P::grit, "GRIT" },     { P::width, "WIDTH" }, { P::outputGain, "OUTPUT" }
+    };
+    for (const auto& [parameter, caption] : macroKnobs)
+        addKnob(parameter, caption, macroPanel);
 
-    const juce::StringArray waves{ "Saw", "Pulse", "Triangle", "Sine" };
-    const juce::StringArray divisions{ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" };
-    addCombo(osc1Wave, "OSC 1 WAVE", oscPanel, waves);
-    addCombo(osc2Wave, "OSC 2 WAVE", oscPanel, waves);
-    addCombo(subWave, "SUB WAVE", oscPanel, { "Square", "Sine" });
-    addCombo(noiseType, "NOISE", oscPanel, { "White", "Pink" });
-    addCombo(filterType, "FILTER", filterPanel, { "Ladder 24", "SVF 12" });
-    addCombo(svMode, "SVF MODE", filterPanel, { "Low Pass", "High Pass", "Band Pass" });
-    addCombo(voiceMode, "VOICE MODE", macroPanel, { "Poly", "Mono", "Legato", "Unison" });
-    addCombo(arpMode, "ARP MODE", arpPanel, { "Up", "Down", "UpDown", "Random", "Chord" });
-    addCombo(delayDivision, "DELAY TIME", fxPanel, divisions);
+    // The combo boxes show the parameters' own choice texts, except the filter
+    // type, whose second item is shortened to fit its box.
+    addCombo(P::osc1Wave, "OSC 1 WAVE", oscPanel);
+    addCombo(P::osc2Wave, "OSC 2 WAVE", oscPanel);
+    addCombo(P::subWave, "SUB WAVE", oscPanel);
+    addCombo(P::noiseType, "NOISE", oscPanel);
+    addCombo(P::filterType, "FILTER", filterPanel, { "Ladder 24", "SVF 12" });
+    addCombo(P::svMode, "SVF MODE", filterPanel);
+    addCombo(P::voiceMode, "VOICE MODE", macroPanel);
+    addCombo(P::arpMode, "ARP MODE", arpPanel);
+    addCombo(P::delayDivision, "DELAY TIME", fxPanel);
 
-    addToggle(lfo1Sync, "PITCH SYNC", modPanel);
-    addToggle(lfo2Sync, "FILTER SYNC", modPanel);
-    addToggle(arpOn, "ARP", arpPanel);
-    addToggle(gateOn, "GATE", arpPanel);
-    addToggle(arpLatch, "LATCH", arpPanel);
-    addToggle(vintage, "VINTAGE", macroPanel);
-    addToggle(bypass, "FX BYPASS", fxPanel);
+    addToggle(P::lfo1Sync, "PITCH SYNC", modPanel);
+    addToggle(P::lfo2Sync, "FILTER SYNC", modPanel);
+    addToggle(P::arpOn, "ARP", arpPanel);
+    addToggle(P::gateOn, "GATE", arpPanel);
+    addToggle(P::arpLatch, "LATCH", arpPanel);
+    addToggle(P::vintage, "VINTAGE", macroPanel);
+    addToggle(P::bypass, "FX BYPASS", fxPanel);
 
     for (int row = 0; row < 4; ++row)
     {
-        const int base = mod1Source + 3 * row;
-        addCombo(base, "SOURCE", modPanel, { "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" });
-        addCombo(base + 1, "TARGET", modPanel, { "Pitch", "Cutoff", "Level", "Pan" });
-        addKnob(base + 2, "AMT " + juce::String(row + 1), modPanel);
+        addCombo(modSourceParam(row), "SOURCE", modPanel);
+        addCombo(modDestParam(row), "TARGET", modPanel);
+        addKnob(modAmountParam(row), "AMT " + juce::String(row + 1), modPanel);
     }
 
     for (size_t k = 0; k < 16; ++k)
@@ -180,7 +132,7 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
         slider->setColour(juce::Slider::trackColourId, accentColour);
         addAndMakeVisible(*slider);
         stepAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            owner.apvts, parameterIdAt(step0 + static_cast<int>(k)), *slider);
+            owner.apvts, idOf(stepParam(static_cast<int>(k))), *slider);
         stepSliders[k] = std::move(slider);
     }
 
@@ -211,18 +163,19 @@ CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
     setLookAndFeel(nullptr);
 }
 
-void CorvaneAudioProcessorEditor::addKnob(int parameterIndex, const juce::String& caption, int panel)
+void CorvaneAudioProcessorEditor::addKnob(Param parameter, const juce::String& caption, int panel)
 {
     KnobEntry entry;
-    entry.knob = std::make_unique<Knob>(audioProcessor.apvts, parameterIdAt(parameterIndex), caption);
+    entry.knob = std::make_unique<Knob>(audioProcessor.apvts, idOf(parameter), caption);
     entry.panel = panel;
     addAndMakeVisible(*entry.knob);
     knobs.push_back(std::move(entry));
 }
 
-void CorvaneAudioProcessorEditor::addCombo(int parameterIndex, const juce::String& caption, int panel,
-                                           const juce::StringArray& items)
+void CorvaneAudioProcessorEditor::addCombo(Param parameter, const juce::String& caption, int panel, juce::StringArray items)
 {
+    if (items.isEmpty())
+        items = choiceTexts(specOf(parameter));
     ComboEntry entry;
     entry.box = std::make_unique<juce::ComboBox>();
     entry.caption = std::make_unique<juce::Label>();
@@ -233,19 +186,19 @@ void CorvaneAudioProcessorEditor::addCombo(int parameterIndex, const juce::Strin
         entry.box->addItem(items[i], i + 1);
     addAndMakeVisible(*entry.box);
     addAndMakeVisible(*entry.caption);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        audioProcessor.apvts, parameterIdAt(parameterIndex), *entry.box);
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(audioProcessor.apvts,
+                                                                                                idOf(parameter), *entry.box);
     entry.panel = panel;
     combos.push_back(std::move(entry));
 }
 
-void CorvaneAudioProcessorEditor::addToggle(int parameterIndex, const juce::String& caption, int panel)
+void CorvaneAudioProcessorEditor::addToggle(Param parameter, const juce::String& caption, int panel)
 {
     ToggleEntry entry;
     entry.button = std::make_unique<juce::ToggleButton>(caption);
     addAndMakeVisible(*entry.button);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-        audioProcessor.apvts, parameterIdAt(parameterIndex), *entry.button);
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(audioProcessor.apvts,
+                                                                                              idOf(parameter), *entry.button);
     entry.panel = panel;
     toggles.push_back(std::move(entry));
 }

@@ -64,9 +64,10 @@ public:
     static juce::String creditText();
 
 private:
-    void addKnob(int parameterIndex, const juce::String& caption, int panel);
-    void addCombo(int parameterIndex, const juce::String& caption, int panel, const juce::StringArray& items);
-    void addToggle(int parameterIndex, const juce::String& caption, int panel);
+    void addKnob(corvane::Param parameter, const juce::String& caption, int panel);
+    /** items: the box's texts, one per choice; empty for the parameter's own. */
+    void addCombo(corvane::Param parameter, const juce::String& caption, int panel, juce::StringArray items = {});
+    void addToggle(corvane::Param parameter, const juce::String& caption, int panel);
     juce::Point<int> logicalCanvas() const noexcept;
     void layoutPanel(int panel, juce::Rectangle<int> bounds);
 

@@ -8,15 +8,8 @@
 namespace corvane::ui
 {
 
-namespace
-{
-constexpr int subWaveIndex = 4;
-constexpr int noiseTypeIndex = 7;
-constexpr int pulseWidthIndex = 11;
-} // namespace
-
-WavePreview::WavePreview(CorvaneAudioProcessor& owner, int waveIndex, int levelIndex, const juce::String& captionText)
-    : processor(owner), waveParameterIndex(waveIndex), levelParameterIndex(levelIndex), caption(captionText)
+WavePreview::WavePreview(CorvaneAudioProcessor& owner, Param wave, Param level, const juce::String& captionText)
+    : processor(owner), waveParameter(wave), levelParameter(level), caption(captionText)
 {
     startTimerHz(15);
 }
@@ -25,18 +18,15 @@ WavePreview::~WavePreview() { stopTimer(); }
 
 void WavePreview::timerCallback() { repaint(); }
 
-float WavePreview::parameterValue(int index) const
-{
-    return processor.apvts.getRawParameterValue(corvane::parameterIdAt(index))->load(std::memory_order_relaxed);
-}
+float WavePreview::parameterValue(Param parameter) const { return processor.rawValue(parameter); }
 
 std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
 {
-    const int w = static_cast<int>(parameterValue(waveParameterIndex));
-    const float level = parameterValue(levelParameterIndex);
-    const float pulseWidth = parameterValue(pulseWidthIndex);
-    const bool noise = waveParameterIndex == noiseTypeIndex;
-    const bool sub = waveParameterIndex == subWaveIndex;
+    const int w = static_cast<int>(parameterValue(waveParameter));
+    const float level = parameterValue(levelParameter);
+    const float pulseWidth = parameterValue(Param::pulseWidth);
+    const bool noise = waveParameter == Param::noiseType;
+    const bool sub = waveParameter == Param::subWave;
     const int shape = sub ? (w == 0 ? 1 : 3) : w;
     const float threshold = sub ? 0.5f : pulseWidth;
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "plugin/Parameters.h"
+
 #include <array>
 
 class CorvaneAudioProcessor;
@@ -16,7 +18,8 @@ class WavePreview : public juce::Component, private juce::Timer
 public:
     static constexpr int numPoints = 180;
 
-    WavePreview(CorvaneAudioProcessor& processor, int waveParameterIndex, int levelParameterIndex, const juce::String& caption);
+    /** wave: the source's shape choice (or the noise type); level: its level. */
+    WavePreview(CorvaneAudioProcessor& processor, corvane::Param wave, corvane::Param level, const juce::String& caption);
     ~WavePreview() override;
 
     void paint(juce::Graphics& g) override;
@@ -28,11 +31,11 @@ public:
 
 private:
     void timerCallback() override;
-    float parameterValue(int index) const;
+    float parameterValue(corvane::Param parameter) const;
 
     CorvaneAudioProcessor& processor;
-    int waveParameterIndex;
-    int levelParameterIndex;
+    corvane::Param waveParameter;
+    corvane::Param levelParameter;
     juce::String caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WavePreview)

@@ -1,4 +1,5 @@
 #include "effects/OversampledTanh.h"
+#include "effects/OversamplerDesign.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -93,4 +94,31 @@ TEST(OversampledTanh, PeakOfAFullScaleSineBecomesTanhOfOne)
     for (size_t i = 24000; i < left.size(); ++i)
         peak = std::max(peak, std::abs(left[i]));
     EXPECT_NEAR(peak, std::tanh(1.0f), 0.01f);
+}
+
+// The stored coefficients are the ones JUCE's designer gives for the
+// maximum-quality two-times oversampler, split into its two branches.
+TEST(OversampledTanh, StoredFiltersAreJucesDesign)
+{
+    const auto branches = [](float transitionWidth, float stopbandDB)
+    {
+        const auto structure =
+            juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transitionWidth, stopbandDB);
+        std::vector<float> all;
+        for (int i = 0; i < structure.directPath.size(); ++i)
+            all.push_back(structure.directPath.getObjectPointer(i)->coefficients[0]);
+        for (int i = 1; i < structure.delayedPath.size(); ++i) // the first delayed element is the delay itself
+            all.push_back(structure.delayedPath.getObjectPointer(i)->coefficients[0]);
+        const auto split = static_cast<std::ptrdiff_t>(all.size() - all.size() / 2);
+        return std::pair{ std::vector<float>(all.begin(), all.begin() + split),
+                          std::vector<float>(all.begin() + split, all.end()) };
+    };
+    const auto [upDirect, upDelayed] = branches(0.10f * 0.5f, -90.0f);
+    const auto [downDirect, downDelayed] = branches(0.12f * 0.5f, -75.0f);
+    const auto same = [](const std::vector<float>& designed, const auto& stored)
+    { return designed == std::vector<float>(stored.begin(), stored.end()); };
+    EXPECT_TRUE(same(upDirect, oversampler::upDirect));
+    EXPECT_TRUE(same(upDelayed, oversampler::upDelayed));
+    EXPECT_TRUE(same(downDirect, oversampler::downDirect));
+    EXPECT_TRUE(same(downDelayed, oversampler::downDelayed));
 }

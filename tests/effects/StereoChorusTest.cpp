@@ -111,7 +111,7 @@ TEST(StereoChorus, SilenceAtRestGivesTheSameSamplesAsTheFullPath)
     StereoChorus full, resting;
     full.prepare(48000.0);
     resting.prepare(48000.0);
-    EXPECT_TRUE(resting.isSilent());
+    EXPECT_TRUE(resting.isResting());
     std::mt19937 random(3);
     std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
     int shortPath = 0;
@@ -122,9 +122,9 @@ TEST(StereoChorus, SilenceAtRestGivesTheSameSamplesAsTheFullPath)
         float l2 = l, r2 = r;
         const float mix = 0.6f + 0.3f * std::sin(0.0001f * static_cast<float>(n));
         full.processSample(&l, &r, mix);
-        if (l2 == 0.0f && r2 == 0.0f && resting.isSilent())
+        if (l2 == 0.0f && r2 == 0.0f && resting.isResting())
         {
-            resting.processSilence(&l2, &r2, mix);
+            resting.skip(&l2, &r2, mix);
             ++shortPath;
         }
         else

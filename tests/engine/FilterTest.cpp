@@ -1,6 +1,6 @@
-#include "engine/Ladder24.h"
 #include "engine/Saturate.h"
-#include "engine/Svf12.h"
+#include "engine/reference/Ladder24.h"
+#include "engine/reference/Svf12.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/Oscillator.h"
+#include "engine/reference/Oscillator.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>

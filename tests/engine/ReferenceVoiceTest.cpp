@@ -2,11 +2,11 @@
 // written directly from the single-slot units (Oscillator, Ladder24, Svf12),
 // with nothing hoisted or shared. The engine must match it sample by sample.
 
-#include "engine/Ladder24.h"
-#include "engine/Oscillator.h"
 #include "engine/Saturate.h"
-#include "engine/Svf12.h"
 #include "engine/SynthEngine.h"
+#include "engine/reference/Ladder24.h"
+#include "engine/reference/Oscillator.h"
+#include "engine/reference/Svf12.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -79,7 +79,7 @@ TEST(HostedModule, NinetyOneAutomatableParametersWithNamesAndDefaults)
     EXPECT_EQ(static_cast<int>(find("arpMode")["steps"]), 5);
     EXPECT_EQ(static_cast<int>(find("vintage")["steps"]), 2);
     EXPECT_NEAR(static_cast<double>(find("outputGain")["default"]), 0.4, 1e-6);
-    EXPECT_NEAR(static_cast<double>(find("cutoff")["default"]), makeRange(parameterSpecs[17]).convertTo0to1(4000.0f), 1e-6);
+    EXPECT_NEAR(static_cast<double>(find("cutoff")["default"]), makeRange(specOf(Param::cutoff)).convertTo0to1(4000.0f), 1e-6);
 }
 
 TEST(HostedModule, EveryBoundThatInfoPrintsIsAccepted)
@@ -120,16 +120,13 @@ TEST(HostedModule, StateSavedByOneInstanceRestoresIntoAnother)
     ASSERT_NE(second.instance, nullptr);
     second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     const auto parameters = userParameters(*second.instance);
-    const auto value = [&](int index)
-    {
-        const auto& spec = parameterSpecs[static_cast<size_t>(index)];
-        return makeRange(spec).convertFrom0to1(parameters[static_cast<size_t>(index)].parameter->getValue());
-    };
-    EXPECT_NEAR(value(17), 750.0f, 0.5f);
-    EXPECT_FLOAT_EQ(value(51), 2.0f);
-    EXPECT_NEAR(value(82), 0.125f, 1e-4f);
-    EXPECT_FLOAT_EQ(value(73), 1.0f);
-    EXPECT_NEAR(value(18), 0.2f, 1e-4f); // untouched parameters keep their defaults
+    const auto value = [&](Param p)
+    { return makeRange(specOf(p)).convertFrom0to1(parameters[static_cast<size_t>(indexOf(p))].parameter->getValue()); };
+    EXPECT_NEAR(value(Param::cutoff), 750.0f, 0.5f);
+    EXPECT_FLOAT_EQ(value(Param::arpMode), 2.0f);
+    EXPECT_NEAR(value(Param::step7), 0.125f, 1e-4f);
+    EXPECT_FLOAT_EQ(value(Param::vintage), 1.0f);
+    EXPECT_NEAR(value(Param::resonance), 0.2f, 1e-4f); // untouched parameters keep their defaults
 }
 
 TEST(HostedModule, RendersFiniteBoundedAudio)

@@ -213,7 +213,7 @@ TEST(StateFuzz, AHugePrivateDataSizeIsIgnoredAndTheStateStillRestores)
     {
         if (entry.id == "cutoff")
         {
-            EXPECT_NEAR(makeRange(parameterSpecs[17]).convertFrom0to1(entry.parameter->getValue()), 750.0f, 0.5f);
+            EXPECT_NEAR(makeRange(specOf(Param::cutoff)).convertFrom0to1(entry.parameter->getValue()), 750.0f, 0.5f);
         }
     }
 }

@@ -140,14 +140,14 @@ TEST(Arpeggiator, StepTimingAndNoteLength)
 
     ArpRecorder zero; // level 0: released on the step's second sample
     for (int k = 0; k < 16; ++k)
-        setParam(*zero.h.processor, parameterIdAt(75 + k), 0.0f);
+        setParam(*zero.h.processor, idOf(stepParam(k)), 0.0f);
     zero.run(6002, press({ 60 }));
     EXPECT_EQ(zero.events,
               (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 1, 60, false, 0 }, { 6000, 60, true, 0 }, { 6001, 60, false, 0 } }));
 
     ArpRecorder full; // level 1: released by the next step
     for (int k = 0; k < 16; ++k)
-        setParam(*full.h.processor, parameterIdAt(75 + k), 1.0f);
+        setParam(*full.h.processor, idOf(stepParam(k)), 1.0f);
     full.run(6001, press({ 60, 62 }));
     EXPECT_EQ(full.events, (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 6000, 60, false, 0 }, { 6000, 62, true, 0 } }));
 }
@@ -158,7 +158,7 @@ TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
     r.run(9000, press({ 64 }, 3000));
     ASSERT_FALSE(r.events.empty());
     EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 0 })); // the next step boundary, not at once
-    EXPECT_EQ(r.h.processor->getArpStepIndex(), 1);
+    EXPECT_EQ(r.h.processor->getArpeggiator().stepIndex(), 1);
 }
 
 TEST(Arpeggiator, ChordPlaysEveryHeldNoteWithItsVelocity)
@@ -209,7 +209,7 @@ TEST(Arpeggiator, PrepareForgetsLatchedNotesAndRestartsTheCounter)
     midi.emplace(10, juce::MidiMessage::noteOff(1, 60));
     r.run(7000, midi);
     r.h.processor->prepareToPlay(48000.0, 512);
-    EXPECT_EQ(r.h.processor->getArpStepIndex(), 0);
+    EXPECT_EQ(r.h.processor->getArpeggiator().stepIndex(), 0);
     const auto before = r.startedNotes().size();
     r.run(13000);
     EXPECT_EQ(r.startedNotes().size(), before); // nothing latched any more
@@ -264,14 +264,14 @@ TEST(Arpeggiator, NoStuckNotes)
                       setParam(*r.h.processor, "arpOn", 0.0f);
               });
         EXPECT_EQ(r.heldVoices(), 0);
-        EXPECT_EQ(r.h.processor->getArpLastNote(), -1);
+        EXPECT_EQ(r.h.processor->getArpeggiator().lastNote(), -1);
     }
     // Chord to a single-note mode while the chord sounds (level 1: held to the next step).
     {
         ArpRecorder r;
         setParam(*r.h.processor, "arpMode", 4.0f);
         for (int k = 0; k < 16; ++k)
-            setParam(*r.h.processor, parameterIdAt(75 + k), 1.0f);
+            setParam(*r.h.processor, idOf(stepParam(k)), 1.0f);
         r.run(6001, press({ 60, 64, 67 }),
               [&](int sample)
               {
@@ -313,7 +313,7 @@ TEST(Arpeggiator, AReleasedNoteEndsAfterItsReleaseTime)
     setParam(p, "ampR", 2.0f);
     setParam(p, "bypass", 1.0f);
     for (int k = 0; k < 16; ++k)
-        setParam(p, parameterIdAt(75 + k), 1.0f);
+        setParam(p, idOf(stepParam(k)), 1.0f);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 57, 1.0f), 0);
     midi.addEvent(juce::MidiMessage::noteOff(1, 57), 4800);
@@ -333,9 +333,9 @@ TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
     setParam(*r.h.processor, "arpMode", 2.0f);
     // Two held notes: 60 (counter 0), 64 (counter 1, turn), 60 (counter 0, turn) ...
     r.run(6000 * 2 - 10, press({ 60, 64 }));
-    ASSERT_EQ(r.h.processor->getArpDirection(), 1);
+    ASSERT_EQ(r.h.processor->getArpeggiator().direction(), 1);
     r.run(6000 * 1 + 10);
-    ASSERT_EQ(r.h.processor->getArpDirection(), -1); // left descending by the last step
+    ASSERT_EQ(r.h.processor->getArpeggiator().direction(), -1); // left descending by the last step
     r.h.processor->prepareToPlay(48000.0, 512);
     r.events.clear();
     r.run(6000 * 7 - 100, press({ 60, 64, 67 }, r.now));

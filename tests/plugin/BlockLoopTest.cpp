@@ -36,11 +36,11 @@ TEST(BlockLoop, OutputGainRampsOncePerBlock)
     Harness h;
     setParam(*h.processor, "outputGain", 1.6f);
     h.run(64);
-    EXPECT_NEAR(h.processor->getOutputGainSmootherValue(), 0.8f + 64.0f * 0.8f / 480.0f, 1e-5f);
+    EXPECT_NEAR(h.processor->getOutputStage().getGain(), 0.8f + 64.0f * 0.8f / 480.0f, 1e-5f);
     h.run(64);
-    EXPECT_NEAR(h.processor->getOutputGainSmootherValue(), 0.8f + 128.0f * 0.8f / 480.0f, 1e-5f);
+    EXPECT_NEAR(h.processor->getOutputStage().getGain(), 0.8f + 128.0f * 0.8f / 480.0f, 1e-5f);
     h.run(512);
-    EXPECT_FLOAT_EQ(h.processor->getOutputGainSmootherValue(), 1.6f);
+    EXPECT_FLOAT_EQ(h.processor->getOutputStage().getGain(), 1.6f);
 }
 
 TEST(BlockLoop, CutoffSmootherMovesEverySixteenSamples)
@@ -115,9 +115,9 @@ TEST(BlockLoop, ZeroSampleBlockChangesNothing)
     h.run(0, midi);
     EXPECT_EQ(h.processor->scopeWritePosition.load(), 0u);
     EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 120.0f);
-    EXPECT_FLOAT_EQ(h.processor->getOutputGainSmootherValue(), 0.8f);
+    EXPECT_FLOAT_EQ(h.processor->getOutputStage().getGain(), 0.8f);
     EXPECT_FLOAT_EQ(h.processor->getCutoffSmootherValue(), 4000.0f);
-    EXPECT_FALSE(h.processor->isNoteHeld(64));
+    EXPECT_FALSE(h.processor->getArpeggiator().isHeld(64));
 }
 
 TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
@@ -132,18 +132,18 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 8);                // sustain: ignored
         midi.addEvent(juce::MidiMessage::pitchWheel(1, 0), 9);
         h.run(64, midi);
-        EXPECT_TRUE(h.processor->isNoteHeld(60));
-        EXPECT_TRUE(h.processor->isNoteHeld(72));
-        EXPECT_FALSE(h.processor->isNoteHeld(73));
-        EXPECT_FLOAT_EQ(h.processor->getNoteVelocity(60), 1.0f);
-        EXPECT_FLOAT_EQ(h.processor->getNoteVelocity(72), 64.0f / 127.0f);
+        EXPECT_TRUE(h.processor->getArpeggiator().isHeld(60));
+        EXPECT_TRUE(h.processor->getArpeggiator().isHeld(72));
+        EXPECT_FALSE(h.processor->getArpeggiator().isHeld(73));
+        EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(60), 1.0f);
+        EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(72), 64.0f / 127.0f);
 
         juce::MidiBuffer off;
         off.addEvent(juce::MidiMessage::controllerEvent(16, controller, 0), 10);
         h.run(64, off);
-        EXPECT_FALSE(h.processor->isNoteHeld(60)) << controller;
-        EXPECT_FALSE(h.processor->isNoteHeld(72)) << controller;
-        EXPECT_EQ(h.processor->getArpLastNote(), -1);
+        EXPECT_FALSE(h.processor->getArpeggiator().isHeld(60)) << controller;
+        EXPECT_FALSE(h.processor->getArpeggiator().isHeld(72)) << controller;
+        EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
     }
 }
 

@@ -23,6 +23,13 @@ juce::AudioBuffer<float> sine(float amplitude, int length, double hz = 1000.0, d
     return b;
 }
 
+/** The effects after the voice loop on the first numSamples of a buffer, with the processor's settings. */
+void afterLoop(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    p.getEffects().processBlock(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples,
+                                makeEffectsSettings(p.rawParameters, p.getCurrentBpm()));
+}
+
 /** Runs the post-loop effects on a buffer in blocks of 512. */
 void chain(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
@@ -30,7 +37,7 @@ void chain(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer)
     {
         const int length = std::min(512, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, start, length);
-        p.processEffectsAfterLoop(block, length);
+        afterLoop(p, block, length);
     }
 }
 } // namespace
@@ -77,18 +84,18 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
     setParam(*limits.processor, "width", 1.0f);
     juce::AudioBuffer<float> buffer(2, 16);
     buffer.clear();
-    limits.processor->processEffectsAfterLoop(buffer, 16);
-    EXPECT_EQ(limits.processor->getReverb().getParameters().roomSize, 1.0f);
-    EXPECT_EQ(limits.processor->getReverb().getParameters().width, 1.0f);
-    EXPECT_EQ(limits.processor->getReverb().getParameters().wetLevel, 1.0f);
-    EXPECT_EQ(limits.processor->getReverb().getParameters().dryLevel, 0.0f);
+    afterLoop(*limits.processor, buffer, 16);
+    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().roomSize, 1.0f);
+    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().width, 1.0f);
+    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().wetLevel, 1.0f);
+    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().dryLevel, 0.0f);
 
     // At the default macros the reverb width is already raised by 0.1 (then limited).
     Harness defaults;
     setParam(*defaults.processor, "reverbWidth", 0.5f);
-    defaults.processor->processEffectsAfterLoop(buffer, 16);
-    EXPECT_FLOAT_EQ(defaults.processor->getReverb().getParameters().width, 0.6f);
-    EXPECT_FLOAT_EQ(defaults.processor->getReverb().getParameters().roomSize, 0.55f);
+    afterLoop(*defaults.processor, buffer, 16);
+    EXPECT_FLOAT_EQ(defaults.processor->getEffects().getReverb().getParameters().width, 0.6f);
+    EXPECT_FLOAT_EQ(defaults.processor->getEffects().getReverb().getParameters().roomSize, 0.55f);
 }
 
 TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
@@ -156,7 +163,7 @@ TEST(EffectsChain, BypassFreezesTheTailsAndTheOutputStageStillRuns)
         impulse.clear();
         impulse.setSample(0, 0, 1.0f);
         impulse.setSample(1, 0, 1.0f);
-        h.processor->processEffectsAfterLoop(impulse, 512);
+        afterLoop(*h.processor, impulse, 512);
         setParam(*h.processor, "bypass", 1.0f);
         for (int b = 0; b < bypassedBlocks; ++b)
         {
@@ -215,9 +222,9 @@ TEST(EffectsChain, EveryMixAtOneStaysFiniteAndClamped)
                 ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
                 ASSERT_LE(std::abs(out.getSample(c, i)), 1.99f);
             }
-        EXPECT_EQ(h.processor->getChorus().getLineLength(), static_cast<size_t>(std::floor(rate * 0.08)) + 4);
-        EXPECT_EQ(h.processor->getDelay().getLineLength(), static_cast<size_t>(std::floor(rate * 4.0)) + 1);
-        EXPECT_EQ(h.processor->getReverb().getLineLength(), static_cast<size_t>(std::floor(rate * 0.25)) + 8);
+        EXPECT_EQ(h.processor->getEffects().getChorus().getLineLength(), static_cast<size_t>(std::floor(rate * 0.08)) + 4);
+        EXPECT_EQ(h.processor->getEffects().getDelay().getLineLength(), static_cast<size_t>(std::floor(rate * 4.0)) + 1);
+        EXPECT_EQ(h.processor->getEffects().getReverb().getLineLength(), static_cast<size_t>(std::floor(rate * 0.25)) + 8);
     }
 }
 
@@ -246,7 +253,7 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
     const auto run = [&](bool mayRest)
     {
         Harness h;
-        h.processor->setEffectsMayRest(mayRest);
+        h.processor->getEffects().setMayRest(mayRest);
         setParam(*h.processor, "phaserMix", 0.5f);
         setParam(*h.processor, "delayMix", 0.4f);
         setParam(*h.processor, "delayFeedback", 0.5f);
@@ -268,7 +275,7 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
                 out.push_back(b.getSample(0, i));
                 out.push_back(b.getSample(1, i));
             }
-            resting.push_back(h.processor->getRestingStages());
+            resting.push_back(h.processor->getEffects().getRestingStages());
         };
         const auto play = [&]
         {
@@ -310,18 +317,16 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
     }
     EXPECT_GT(peak, 0.01f);
 
-    const int all = CorvaneAudioProcessor::restingPhaser | CorvaneAudioProcessor::restingDelay |
-                    CorvaneAudioProcessor::restingReverb | CorvaneAudioProcessor::restingSaturation;
+    const int all =
+        EffectsChain::restingPhaser | EffectsChain::restingDelay | EffectsChain::restingReverb | EffectsChain::restingSaturation;
     EXPECT_EQ(fullResting[10], 0);
     EXPECT_EQ(resting[10], all) << "fresh silence";
     const auto afterPhrase = resting.begin() + 20 + second / 2 / 512;
     EXPECT_EQ(*afterPhrase, 0) << "sounding";
-    EXPECT_NE(
-        std::find(afterPhrase, afterPhrase + 4000, CorvaneAudioProcessor::restingPhaser | CorvaneAudioProcessor::restingDelay),
-        afterPhrase + 4000)
+    EXPECT_NE(std::find(afterPhrase, afterPhrase + 4000, EffectsChain::restingPhaser | EffectsChain::restingDelay),
+              afterPhrase + 4000)
         << "the phaser and the delay rest while the reverb rings";
-    EXPECT_EQ(*(afterPhrase + 4500), all - CorvaneAudioProcessor::restingReverb)
-        << "and the saturation with the reverb mixed out";
+    EXPECT_EQ(*(afterPhrase + 4500), all - EffectsChain::restingReverb) << "and the saturation with the reverb mixed out";
 }
 
 // A song's settings restored before playback: the first block after prepare

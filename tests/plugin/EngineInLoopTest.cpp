@@ -27,7 +27,7 @@ TEST(EngineInLoop, NoteStartsOnItsSample)
     pair.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 10);
     pair.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     both.run(64, pair);
-    EXPECT_FALSE(both.processor->isNoteHeld(60));
+    EXPECT_FALSE(both.processor->getArpeggiator().isHeld(60));
     EXPECT_FALSE(both.processor->getEngine().getVoice(0).isKeyHeld());
 }
 
@@ -39,7 +39,7 @@ TEST(EngineInLoop, LatchWithArpeggiatorOffStillReleasesTheVoice)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     h.run(64, midi);
-    EXPECT_TRUE(h.processor->isNoteHeld(60));
+    EXPECT_TRUE(h.processor->getArpeggiator().isHeld(60));
     EXPECT_FALSE(h.processor->getEngine().getVoice(0).isKeyHeld());
 }
 

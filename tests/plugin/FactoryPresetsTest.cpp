@@ -230,7 +230,7 @@ TEST(FactoryPresets, ApplyingResetsEverythingFirst)
     EXPECT_EQ(getParam(p, "gateOn"), 0.0f);
     EXPECT_EQ(getParam(p, "arpMode"), 0.0f);
     for (int k = 0; k < 16; ++k)
-        EXPECT_FLOAT_EQ(getParam(p, parameterIdAt(75 + k)), 0.75f);
+        EXPECT_FLOAT_EQ(getParam(p, idOf(stepParam(k))), 0.75f);
     EXPECT_FLOAT_EQ(getParam(p, "detune"), 11.0f);
     EXPECT_NEAR(getParam(p, "osc2Cents"), -6.0f, 1e-3f); // through the normalised, skewed range
     EXPECT_NEAR(p.apvts.getParameter("cutoff")->getValue(), 0.730f, 0.001f);

@@ -142,7 +142,7 @@ TEST(Parameters, FreshDefaults)
     EXPECT_FLOAT_EQ(getParam(p, "cutoff"), 4000.0f);
     EXPECT_FLOAT_EQ(getParam(p, "polyphony"), 16.0f);
     for (int k = 0; k < 16; ++k)
-        EXPECT_FLOAT_EQ(getParam(p, parameterIdAt(75 + k)), 0.75f);
+        EXPECT_FLOAT_EQ(getParam(p, idOf(stepParam(k))), 0.75f);
     for (const char* id : { "lfo1Sync", "lfo2Sync", "arpOn", "arpLatch", "gateOn", "vintage", "bypass" })
     {
         EXPECT_EQ(getParam(p, id), 0.0f) << id;

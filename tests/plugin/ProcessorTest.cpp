@@ -25,7 +25,7 @@ TEST(Processor, IdentityProgramsAndTail)
     ASSERT_EQ(p.getBusCount(false), 1);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(p.getBus(false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_DOUBLE_EQ(p.getCurrentSampleRateHz(), 44100.0);
+    EXPECT_DOUBLE_EQ(p.getEngine().getSampleRate(), 44100.0);
     EXPECT_DOUBLE_EQ(p.getEngine().getSampleRate(), 44100.0);
 }
 
@@ -57,26 +57,26 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
     setParam(*h.processor, "vintage", 1.0f); // makes the scope non-silent
     h.run(256, midi);
-    ASSERT_TRUE(h.processor->isNoteHeld(60));
+    ASSERT_TRUE(h.processor->getArpeggiator().isHeld(60));
     const auto scopePosition = h.processor->scopeWritePosition.load();
     const float newest = h.processor->scopeBuffer[(scopePosition - 1) & 1023].load();
-    const auto vintageState = h.processor->getVintageNoiseState();
-    const auto arpState = h.processor->getArpRandomState();
+    const auto vintageState = h.processor->getOutputStage().getNoiseState();
+    const auto arpState = h.processor->getArpeggiator().randomState();
 
     h.processor->setPlayHead(nullptr);
     h.processor->prepareToPlay(96000.0, 128);
 
-    EXPECT_FALSE(h.processor->isNoteHeld(60));
-    EXPECT_EQ(h.processor->getArpStepIndex(), 0);
-    EXPECT_EQ(h.processor->getArpLastNote(), -1);
-    EXPECT_FLOAT_EQ(h.processor->getNoteVelocity(60), 100.0f / 127.0f);
+    EXPECT_FALSE(h.processor->getArpeggiator().isHeld(60));
+    EXPECT_EQ(h.processor->getArpeggiator().stepIndex(), 0);
+    EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
+    EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(60), 100.0f / 127.0f);
     EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 133.0f);
     EXPECT_EQ(h.processor->scopeWritePosition.load(), scopePosition);
     EXPECT_EQ(h.processor->scopeBuffer[(scopePosition - 1) & 1023].load(), newest);
-    EXPECT_EQ(h.processor->getVintageNoiseState(), vintageState);
-    EXPECT_EQ(h.processor->getArpRandomState(), arpState);
-    EXPECT_EQ(h.processor->getArpDirection(), 1);
-    EXPECT_DOUBLE_EQ(h.processor->getCurrentSampleRateHz(), 96000.0);
+    EXPECT_EQ(h.processor->getOutputStage().getNoiseState(), vintageState);
+    EXPECT_EQ(h.processor->getArpeggiator().randomState(), arpState);
+    EXPECT_EQ(h.processor->getArpeggiator().direction(), 1);
+    EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
     EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
     EXPECT_FLOAT_EQ(h.processor->getCutoffSmootherValue(), 4000.0f);

@@ -66,7 +66,7 @@ TEST(State, RoundTripsEveryParameter)
     const auto* first = xml->getChildByAttribute("id", "cutoff");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->hasTagName("PARAM"));
-    EXPECT_NEAR(first->getDoubleAttribute("value"), source.rawValue(17), 1e-3); // own units, not normalised
+    EXPECT_NEAR(first->getDoubleAttribute("value"), source.rawValue(Param::cutoff), 1e-3); // own units, not normalised
 
     CorvaneAudioProcessor restored;
     restored.setStateInformation(block.getData(), static_cast<int>(block.getSize()));

@@ -72,9 +72,9 @@ TEST(Oscilloscope, ConstantSignalIdleRingAndRates)
 TEST(WavePreview, ShapesAsData)
 {
     CorvaneAudioProcessor p;
-    ui::WavePreview osc1(p, 0, 2, "OSC 1 / SHAPE");
-    ui::WavePreview sub(p, 4, 6, "SUB / SHAPE");
-    ui::WavePreview noise(p, 7, 8, "NOISE / SHAPE");
+    ui::WavePreview osc1(p, Param::osc1Wave, Param::osc1Level, "OSC 1 / SHAPE");
+    ui::WavePreview sub(p, Param::subWave, Param::subLevel, "SUB / SHAPE");
+    ui::WavePreview noise(p, Param::noiseType, Param::noiseLevel, "NOISE / SHAPE");
     setParam(p, "osc1Level", 1.0f);
     setParam(p, "subLevel", 0.5f);
     setParam(p, "noiseLevel", 1.0f);

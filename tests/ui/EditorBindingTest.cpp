@@ -104,8 +104,8 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     for (int k = 0; k < 16; ++k)
     {
         expectDrives(
-            parameterIdAt(75 + k), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
-        p.apvts.getParameter(parameterIdAt(75 + k))->setValueNotifyingHost(0.25f);
+            idOf(stepParam(k)), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
+        p.apvts.getParameter(idOf(stepParam(k)))->setValueNotifyingHost(0.25f);
         EXPECT_NEAR(e.getStepSlider(k).getValue(), 0.25, 1e-6);
     }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Saturate.h"
+#include "engine/Saturate.h"
 
 #include <cmath>
 
+// A readable reference unit for the tests: the engine runs the same arithmetic in
+// its slot lanes (engine/VoiceLanes.*).
 namespace corvane
 {
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+// A readable reference unit for the tests: the engine runs the same arithmetic in
+// its slot lanes (engine/VoiceLanes.*).
 namespace corvane
 {
 

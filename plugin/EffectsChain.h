@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Parameters.h"
+#include "dsp/FastMath.h"
+#include "effects/OversampledTanh.h"
+#include "effects/PingPongDelay.h"
+#include "effects/PreDelayReverb.h"
+#include "effects/StereoChorus.h"
+#include "effects/StereoPhaser.h"
+
+#include <atomic>
+
+namespace corvane
+{
+
+/** The effect settings that hold for a block, read once at its start. */
+struct EffectsBlockSettings
+{
+    float phaserMixFraction = 0.0f; // 0..1
+    float reverbRoomSize = 0.55f;   // 0..1, with the Space macro
+    float reverbDamping = 0.4f;     // 0..1
+    float reverbWidth = 1.0f;       // 0..1, with the Width macro
+    float preDelayMs = 20.0f;       // 0..200
+    float delaySeconds = 0.25f;     // the echo time for the block's tempo and division
+};
+
+/** The effect parameters read at every sample, so that automation inside a block
+    acts at once: raw parameter values (own units). */
+struct EffectsSampleSources
+{
+    const std::atomic<float>* delayFeedback = nullptr; // 0..0.92
+    const std::atomic<float>* delayMix = nullptr;      // 0..1
+    const std::atomic<float>* delayLowHz = nullptr;    // the feedback band's lower corner
+    const std::atomic<float>* delayHighHz = nullptr;   // its upper corner
+    const std::atomic<float>* reverbMix = nullptr;     // 0..1
+    const std::atomic<float>* space = nullptr;         // the Space macro, 0..1
+};
+
+/** The block's settings from the parameters, with the effect-side macro laws
+    (Space, Width) applied; bpm: the block's tempo. */
+EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) noexcept;
+
+/** The parameters the effects read at every sample. */
+EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
+
+/** The effects after the voices: the stereo chorus (one sample at a time inside
+    the voice loop), then after the loop the phaser, the ping-pong delay, the
+    pre-delayed reverb with its mix and the two-times oversampled tanh. A stage
+    fed silence while it holds only zeros would give exactly 0 and keep its
+    zeros, so it rests: it skips the arithmetic and only its LFO, smoothing,
+    dither and write positions move on. */
+class EffectsChain
+{
+public:
+    /** The stages after the loop, as flags of getRestingStages. */
+    enum RestingStage
+    {
+        restingPhaser = 1,
+        restingDelay = 2,
+        restingReverb = 4,
+        restingSaturation = 8
+    };
+
+    explicit EffectsChain(const EffectsSampleSources& sources) noexcept : sampleSources(sources) {}
+
+    /** Sample rate in Hz and the longest block to come; sizes and clears every
+        stage. The stages start at the given settings, not gliding to them. */
+    void prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current);
+
+    /** The chorus on one stereo sample in place, inside the voice loop; mix 0..1. */
+    void processChorusSample(float* left, float* right, float chorusMixFraction) noexcept
+    {
+        if (mayRest && isZero(*left) && isZero(*right) && chorus.isResting())
+            chorus.skip(left, right, chorusMixFraction);
+        else
+            chorus.processSample(left, right, chorusMixFraction);
+    }
+
+    /** After the voice loop, in place on numSamples of both channels: ends the
+        chorus's block, then the phaser, delay, reverb and saturation. */
+    void processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept;
+
+    /** Whether stages may rest (on by default; the result is the same either way).
+        Off only to compare with, or time, the full arithmetic. Not while processing. */
+    void setMayRest(bool shouldRest) noexcept { mayRest = shouldRest; }
+
+    /** The stages after the loop that rested in the last block (RestingStage flags). */
+    int getRestingStages() const noexcept { return restingStages; }
+
+    const StereoChorus& getChorus() const noexcept { return chorus; }
+    const PingPongDelay& getDelay() const noexcept { return delay; }
+    const PreDelayReverb& getReverb() const noexcept { return reverb; }
+
+private:
+    void applySettings(const EffectsBlockSettings& settings) noexcept;
+    float sample(const std::atomic<float>* source) const noexcept { return source->load(std::memory_order_relaxed); }
+
+    EffectsSampleSources sampleSources;
+    StereoChorus chorus;
+    StereoPhaser phaser; // JUCE's phaser, sample for sample
+    PingPongDelay delay;
+    PreDelayReverb reverb;
+    OversampledTanh oversampling; // JUCE's 2x polyphase IIR around a tanh
+    int maxBlockSize = 0;         // what the phaser was prepared for
+    bool mayRest = true;
+    bool reverbAtRest = false; // the reverb held only zeros at the end of the last block
+    int restingStages = 0;
+};
+
+} // namespace corvane

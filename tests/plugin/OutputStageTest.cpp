@@ -1,0 +1,79 @@
+#include "plugin/OutputStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace corvane;
+
+namespace
+{
+struct Stage
+{
+    Stage(float gain = 1.0f) { stage.prepare(48000.0, gain); }
+
+    /** Runs a block of the given samples (both channels alike). */
+    std::vector<float> run(std::vector<float> samples, float gain = 1.0f, bool vintage = false)
+    {
+        auto right = samples;
+        stage.process(samples.data(), right.data(), static_cast<int>(samples.size()), gain, vintage);
+        return samples;
+    }
+
+    ScopeBuffer scope{};
+    std::atomic<uint32_t> position{ 0 };
+    OutputStage stage{ scope, position };
+};
+} // namespace
+
+TEST(OutputStage, OneGainPerBlockOnItsTenMillisecondRamp)
+{
+    Stage s(0.8f);
+    // 0.8 to 1.6 over 480 steps: a block of 64 is multiplied by the value after 64 steps.
+    const auto first = s.run(std::vector<float>(64, 0.5f), 1.6f);
+    const auto second = s.run(std::vector<float>(64, 0.5f), 1.6f);
+    for (float x : first)
+        EXPECT_NEAR(x, 0.5f * (0.8f + 64.0f * 0.8f / 480.0f), 1e-6f);
+    for (float x : second)
+        EXPECT_NEAR(x, 0.5f * (0.8f + 128.0f * 0.8f / 480.0f), 1e-6f);
+}
+
+TEST(OutputStage, LimitsEverySampleAndSilencesNonFiniteOnes)
+{
+    Stage s(2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto out = s.run({ 5.0f, -5.0f, 0.25f, std::nanf(""), inf, -inf }, 2.0f);
+    const std::vector<float> expected{ 1.99f, -1.99f, 0.5f, 0.0f, 0.0f, 0.0f };
+    EXPECT_EQ(out, expected);
+}
+
+TEST(OutputStage, VintageHoldsEachEvenSampleAndAddsQuietNoise)
+{
+    Stage s;
+    const auto out = s.run({ 0.5f, -0.9f, 0.2f, 0.7f }, 1.0f, true);
+    // Odd samples repeat the saturated even sample, each with its own noise of at most 0.001.
+    EXPECT_NEAR(out[0], std::tanh(1.08f * 0.5f), 0.001f);
+    EXPECT_NEAR(out[1], std::tanh(1.08f * 0.5f), 0.001f);
+    EXPECT_NEAR(out[2], std::tanh(1.08f * 0.2f), 0.001f);
+    EXPECT_NEAR(out[3], std::tanh(1.08f * 0.2f), 0.001f);
+    EXPECT_NE(out[0], out[1]);
+    const auto silence = s.run(std::vector<float>(256, 0.0f), 1.0f, true);
+    float peak = 0.0f;
+    for (float x : silence)
+        peak = std::max(peak, std::abs(x));
+    EXPECT_GT(peak, 0.0f);
+    EXPECT_LE(peak, 0.001f);
+}
+
+TEST(OutputStage, ScopeRingTakesTheMonoSumOfTheOutput)
+{
+    Stage s;
+    s.position.store(1020); // the ring wraps
+    const auto out = s.run({ 0.1f, 0.2f, 0.3f, 3.0f, -0.4f, 0.5f }, 1.0f);
+    EXPECT_EQ(s.position.load(), 1026u);
+    for (uint32_t k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(s.scope[(1020 + k) & 1023].load(), out[k]) << k; // both channels alike: the mean is the sample
+    EXPECT_FLOAT_EQ(s.scope[1023].load(), 1.99f);
+}
