@@ -95,23 +95,12 @@ int SynthEngine::countActiveVoices() const noexcept
     return count;
 }
 
-void SynthEngine::render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm)
+void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
 {
     const double rate1 = params.lfo1Sync != 0 ? static_cast<double>(params.lfo1Rate) * bpm / 60.0 : params.lfo1Rate;
     const double rate2 = params.lfo2Sync != 0 ? static_cast<double>(params.lfo2Rate) * bpm / 60.0 : params.lfo2Rate;
     pitchLfo.setRate(rate1);
     filterLfo.setRate(rate2);
-
-    if (countActiveVoices() == 0)
-    {
-        // Nothing sounds: the LFOs only move on, and the sum would be exactly 0.
-        for (int n = 0; n < numSamples; ++n)
-        {
-            pitchLfo.skip();
-            filterLfo.skip();
-        }
-        return;
-    }
 
     const int slots = std::clamp(params.unison, 1, lanes::rows);
     const float spread = std::clamp((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
@@ -132,26 +121,15 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
     }
 
-    lanes::RowInputs in;
-    // The per-voice values of one sample live in the engine, so the once-per-sample
-    // call does not clear them anew; a silent voice's entries are simply not read.
-    int32_t* live = frame.live;
-    float* frequency = frame.frequency;
-    float* pitchOctaves = frame.pitchOctaves;
-    float* cutoffHz = frame.cutoffHz;
-    float* cutoffOctaves = frame.cutoffOctaves;
-    float* gain = frame.gain;
-    float* panMod = frame.panMod;
-    float* cutoff = frame.cutoff;
-    auto& noise = frame.noise;
-    in.live = live;
-    in.frequency = frequency;
-    in.pitchOctaves = pitchOctaves;
-    in.cutoffHz = cutoffHz;
-    in.cutoffOctaves = cutoffOctaves;
-    in.gain = gain;
-    in.panMod = panMod;
-    in.noise = noise;
+    auto& in = block.rows;
+    in.live = frame.live;
+    in.frequency = frame.frequency;
+    in.pitchOctaves = frame.pitchOctaves;
+    in.cutoffHz = frame.cutoffHz;
+    in.cutoffOctaves = frame.cutoffOctaves;
+    in.gain = frame.gain;
+    in.panMod = frame.panMod;
+    in.noise = frame.noise;
     in.positions = positions;
     in.panLeft = panLeft;
     in.panRight = panRight;
@@ -175,19 +153,10 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     in.resonance = params.resonance;
     in.svMode = std::clamp(params.svMode, 0, 2);
 
-    // The voices' values that change only with note events, which fall between runs.
-    lanes::ControlInputs control;
-    alignas(64) float velocity[numVoices], keyFactor[numVoices], driftCents[numVoices];
-    for (int v = 0; v < numVoices; ++v)
-    {
-        velocity[v] = voices[v].getVelocity();
-        keyFactor[v] = voices[v].isActive() ? voices[v].keyFactorFor(params.keytrack) : 1.0f;
-        driftCents[v] = voices[v].getDriftCents();
-        frequency[v] = voices[v].getFrequency();
-    }
-    control.velocity = velocity;
-    control.keyFactor = keyFactor;
-    control.driftCents = driftCents;
+    auto& control = block.control;
+    control.velocity = frame.velocity;
+    control.keyFactor = frame.keyFactor;
+    control.driftCents = frame.driftCents;
     control.cutoffLfoOctaves = 2.0f * params.lfo2Depth;
     control.cutoffEnvOctaves = 4.0f * params.filterEnvAmount;
     control.driftCentsPerLfo = 3.0f * params.drift;
@@ -199,7 +168,43 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         control.modDest[j] = params.modDest[j];
         control.modAmount[j] = params.modAmount[j];
     }
-    const bool noiseOn = params.noiseLevel > 0.0f;
+
+    block.slots = slots;
+    block.keytrack = params.keytrack;
+    block.noiseType = params.noiseType;
+    block.noiseOn = params.noiseLevel > 0.0f;
+}
+
+void SynthEngine::render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm)
+{
+    setParameters(params, bpm);
+    render(left, right, startSample, numSamples, params.cutoff);
+}
+
+void SynthEngine::render(float* left, float* right, int startSample, int numSamples, float cutoff) noexcept
+{
+    if (countActiveVoices() == 0)
+    {
+        // Nothing sounds: the LFOs only move on, and the sum would be exactly 0.
+        for (int n = 0; n < numSamples; ++n)
+        {
+            pitchLfo.skip();
+            filterLfo.skip();
+        }
+        return;
+    }
+
+    // The voices' values that change only with note events, which fall between runs.
+    for (int v = 0; v < numVoices; ++v)
+    {
+        frame.velocity[v] = voices[v].getVelocity();
+        frame.keyFactor[v] = voices[v].isActive() ? voices[v].keyFactorFor(block.keytrack) : 1.0f;
+        frame.driftCents[v] = voices[v].getDriftCents();
+        frame.frequency[v] = voices[v].getFrequency();
+    }
+    auto& in = block.rows;
+    auto& control = block.control;
+    const int slots = block.slots;
 
     // The voices sounding at the start of the run; a voice that falls silent during it
     // is taken out after its last sample. Voices start only between runs.
@@ -220,29 +225,30 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         }
         control.p = pitchLfo.next();
         control.q = filterLfo.next();
-        control.cutoff = params.cutoff;
+        control.cutoff = cutoff;
         const int last = active[activeCount - 1];
         in.lanesUsed = last < 1 ? 1 : (last < 4 ? 4 : (last < 8 ? 8 : lanes::voices));
         control.lanesUsed = in.lanesUsed;
-        lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, live, pitchOctaves, cutoffHz, cutoffOctaves, gain, panMod);
+        lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, frame.live, frame.pitchOctaves, frame.cutoffHz,
+                             frame.cutoffOctaves, frame.gain, frame.panMod);
 
         bool anyPanMod = false;
         for (int i = 0; i < activeCount; ++i)
         {
             const int v = active[i];
-            anyPanMod = anyPanMod || std::abs(panMod[v]) > 0.0f;
-            if (noiseOn)
+            anyPanMod = anyPanMod || std::abs(frame.panMod[v]) > 0.0f;
+            if (block.noiseOn)
             {
                 float voiceNoise[lanes::rows];
-                voices[v].drawNoise(slots, params.noiseType, voiceNoise);
+                voices[v].drawNoise(slots, block.noiseType, voiceNoise);
                 for (int k = 0; k < slots; ++k)
-                    noise[k][v] = voiceNoise[k];
+                    frame.noise[k][v] = voiceNoise[k];
             }
         }
         in.anyPanMod = anyPanMod;
         // All sixteen cleared: a fixed count is a few vector stores, not a call.
         alignas(64) float sumLeft[lanes::voices]{}, sumRight[lanes::voices]{};
-        lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, cutoff);
+        lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, frame.cutoff);
         float l = 0.0f, r = 0.0f;
         for (int v = 0; v < in.lanesUsed; ++v)
         {
@@ -258,7 +264,7 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         for (int i = 0; i < activeCount; ++i)
         {
             const int v = active[i];
-            voices[v].setLastCutoff(cutoff[v]);
+            voices[v].setLastCutoff(frame.cutoff[v]);
             if (voices[v].isActive())
                 active[kept++] = v;
         }

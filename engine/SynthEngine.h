@@ -36,7 +36,15 @@ public:
     /** Releases all 16 voices. */
     void allNotesOff();
 
-    /** Adds numSamples samples into left/right from startSample on; bpm is 20..300. */
+    /** The block's settings (every field but the cutoff, which render takes) and
+        its tempo in BPM (20..300), for the runs to come. */
+    void setParameters(const EngineParams& params, float bpm) noexcept;
+
+    /** Adds numSamples samples into left/right from startSample on, with the
+        settings given last to setParameters; cutoff in Hz. */
+    void render(float* left, float* right, int startSample, int numSamples, float cutoff) noexcept;
+
+    /** setParameters, then render with the record's cutoff. */
     void render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm);
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -68,9 +76,23 @@ private:
     float panRight[lanes::rows]{};
     float ratioCents = 0.0f, ratioSemis = 0.0f, ratio2 = 1.0f;
 
-    /** Every voice's values for the sample being rendered, one per lane. */
+    /** What holds for the block: set by setParameters. */
+    struct BlockSettings
+    {
+        lanes::RowInputs rows{};
+        lanes::ControlInputs control{};
+        int slots = 1;
+        float keytrack = 0.0f;
+        int noiseType = 0;
+        bool noiseOn = false;
+    };
+    BlockSettings block;
+
+    /** Every voice's values for the run (velocity, key factor, drift, note
+        frequency) and for the sample being rendered, one per lane. */
     struct alignas(64) SampleFrame
     {
+        float velocity[lanes::voices]{}, keyFactor[lanes::voices]{}, driftCents[lanes::voices]{};
         int32_t live[lanes::voices]{};
         float frequency[lanes::voices]{}, pitchOctaves[lanes::voices]{}, cutoffHz[lanes::voices]{};
         float cutoffOctaves[lanes::voices]{}, gain[lanes::voices]{}, panMod[lanes::voices]{}, cutoff[lanes::voices]{};

@@ -175,6 +175,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
     EngineParams params = buildEngineParams();
     engineNotes.params = &params;
     readHostTempo();
+    engine.setParameters(params, currentBpm);
     cutoffSmoother.setTargetValue(params.cutoff);
     const float outputGain = rawValue(Param::outputGain);
 
@@ -212,7 +213,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
             end = n + 1;
         if (event != eventsEnd)
             end = std::min(end, std::max(n + 1, (*event).samplePosition));
-        engine.render(left, right, n, end - n, params, currentBpm);
+        engine.render(left, right, n, end - n, params.cutoff);
 
         for (; n < end; ++n)
         {

@@ -392,3 +392,76 @@ TEST(TranceGate, FollowsTheArpeggiatorsSteps)
     EXPECT_GT(out.getMagnitude(0, 5000, 900), 0.01f); // step 1 plays at level step0 = 1
     EXPECT_EQ(out.getMagnitude(0, 6001, 5999), 0.0f); // step 2: level step1 = 0
 }
+
+namespace
+{
+/** The arpeggiator on its own: its parameters as plain values, its notes recorded. */
+struct LoneArpeggiator final : NoteTarget
+{
+    LoneArpeggiator()
+    {
+        for (auto& level : levels)
+            level.store(0.75f);
+    }
+
+    static Arpeggiator::Sources sourcesOf(const std::atomic<float>& mode, const std::array<std::atomic<float>, 16>& levels)
+    {
+        Arpeggiator::Sources sources;
+        sources.mode = &mode;
+        for (size_t k = 0; k < 16; ++k)
+            sources.stepLevels[k] = &levels[k];
+        return sources;
+    }
+
+    void noteOn(int note, float velocity) override { log.push_back({ now, note, true, velocity }); }
+    void noteOff(int note) override { log.push_back({ now, note, false, 0.0f }); }
+
+    /** Steps of 100 samples. */
+    void run(int samples)
+    {
+        for (int i = 0; i < samples; ++i, ++now)
+            arp.step(100.0, *this);
+    }
+
+    std::atomic<float> mode{ 0.0f };
+    std::array<std::atomic<float>, 16> levels;
+    Arpeggiator arp{ sourcesOf(mode, levels) };
+    std::vector<NoteEvent> log;
+    int now = 0;
+};
+} // namespace
+
+TEST(ArpeggiatorAlone, KeysSoundAtOnceWhileOffAndStepByStepWhileOn)
+{
+    LoneArpeggiator a;
+    a.arp.keyDown(60, 0.5f, false, a);
+    a.arp.keyUp(60, false, false, a);
+    EXPECT_EQ(a.log, (std::vector<NoteEvent>{ { 0, 60, true, 0.5f }, { 0, 60, false, 0.0f } }));
+
+    a.log.clear();
+    a.arp.keyDown(64, 0.25f, true, a);
+    a.arp.keyDown(67, 1.0f, true, a);
+    EXPECT_TRUE(a.log.empty()); // held for the steps only
+    a.levels[0].store(0.5f);
+    a.run(201);
+    // Step 1 (level 0.5): 64 from sample 0 to 51; step 2 (level 0.75): 67 from 100 to 176; then 64 again.
+    EXPECT_EQ(a.log, (std::vector<NoteEvent>{ { 0, 64, true, 0.25f },
+                                              { 51, 64, false, 0.0f },
+                                              { 100, 67, true, 1.0f },
+                                              { 176, 67, false, 0.0f },
+                                              { 200, 64, true, 0.25f } }));
+    EXPECT_FLOAT_EQ(a.log[2].velocity, 1.0f);
+}
+
+TEST(ArpeggiatorAlone, LatchedKeysStayAndForgetAllEmptiesTheList)
+{
+    LoneArpeggiator a;
+    a.arp.keyDown(60, 1.0f, true, a);
+    a.arp.keyUp(60, true, true, a);
+    EXPECT_TRUE(a.arp.isHeld(60));
+    a.arp.forgetAll();
+    EXPECT_FALSE(a.arp.isHeld(60));
+    a.run(300);
+    EXPECT_TRUE(a.log.empty());
+    EXPECT_EQ(a.arp.stepIndex(), 0);
+}
