@@ -60,6 +60,34 @@ setup_private_apt() {
   fi
 }
 
+# Downloads JUCE's source package into the folder $1 and prints the version
+# taken: the pinned one; when the index does not have it, the index is read
+# anew; when Debian 13 has moved on, the newest revision of the same 8.0.x
+# series (said on stderr, so that a fresh machine still builds).
+fetch_juce_source() {
+  local into="$1" series newest
+  if (cd "$into" && apt-get "${apt_opts[@]}" source --download-only "juce=$JUCE_DEB_VERSION") >&2 2>/dev/null; then
+    echo "$JUCE_DEB_VERSION"
+    return
+  fi
+  log "juce=$JUCE_DEB_VERSION is not in the source index: reading it anew"
+  apt-get "${apt_opts[@]}" update -qq >&2
+  if (cd "$into" && apt-get "${apt_opts[@]}" source --download-only "juce=$JUCE_DEB_VERSION") >&2; then
+    echo "$JUCE_DEB_VERSION"
+    return
+  fi
+  series="${JUCE_VERSION%.*}"
+  newest="$(apt-cache "${apt_opts[@]}" showsrc juce 2>/dev/null | awk '/^Version:/ {print $2}' |
+    grep -E "^${series//./\\.}\.[0-9]+\+ds-" | sort -V | tail -1 || true)"
+  if [ -z "$newest" ]; then
+    log "no juce ${series}.x source package in Debian 13"
+    exit 1
+  fi
+  log "juce=$JUCE_DEB_VERSION is gone from Debian 13: taking juce=$newest instead (pin it in scripts/versions.sh)"
+  (cd "$into" && apt-get "${apt_opts[@]}" source --download-only "juce=$newest") >&2
+  echo "$newest"
+}
+
 # --- 3. JUCE ------------------------------------------------------------------
 # Debian's patch series, then ours (scripts/juce-patches/series). The ready
 # mark holds a digest of our patches, so a changed patch rebuilds the tree.
@@ -71,9 +99,11 @@ if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" 
   work="$cache/juce-src"
   rm -rf "$work" "$juce_dir"
   mkdir -p "$work"
-  log "downloading juce=$JUCE_DEB_VERSION"
-  (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "juce=$JUCE_DEB_VERSION")
-  (cd "$work" && tar xf "juce_${JUCE_UPSTREAM}.orig.tar.xz" && tar xf "juce_${JUCE_DEB_VERSION}.debian.tar.xz")
+  juce_deb_version="$(fetch_juce_source "$work")"
+  juce_upstream="${juce_deb_version%-*}"
+  (cd "$work" && tar xf "juce_${juce_upstream}.orig.tar.xz" && tar xf "juce_${juce_deb_version}.debian.tar.xz")
+  juce_tree="$(cd "$work" && ls -d JUCE-*/ | head -1)"
+  [ "$juce_tree" = "JUCE-$JUCE_VERSION/" ] || mv "$work/$juce_tree" "$work/JUCE-$JUCE_VERSION"
   (cd "$work/JUCE-$JUCE_VERSION" && while read -r p; do
     case "$p" in ''|'#'*) continue ;; esac
     patch -p1 --forward --silent < "../debian/patches/$p"
@@ -85,8 +115,9 @@ if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" 
   done < "$our_patches/series")
   mv "$work/JUCE-$JUCE_VERSION" "$juce_dir"
   rm -rf "$work"
+  printf '%s\n' "$juce_deb_version" > "$juce_dir/.corvane-source"
   printf '%s\n' "$patch_digest" > "$juce_dir/.corvane-ready"
-  log "JUCE ready in $juce_dir"
+  log "JUCE ready in $juce_dir (source package juce=$juce_deb_version)"
 fi
 
 # --- 4. Steinberg's VST3 validator --------------------------------------------
