@@ -4,6 +4,7 @@
 
 #include "host/PluginHost.h"
 #include "plugin/Parameters.h"
+#include "support/BinaryXml.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 using namespace corvane;
 using namespace corvane::host;
+using corvane::test::wrapXmlText;
 
 namespace
 {
@@ -35,18 +37,6 @@ juce::MemoryBlock hostStateWith(const juce::MemoryBlock& component)
     root.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(root, block);
-    return block;
-}
-
-/** XML text in JUCE's binary wrapping, as copyXmlToBinary writes it. */
-juce::MemoryBlock wrapText(const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()) + 1);
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte(0);
     return block;
 }
 
@@ -120,7 +110,7 @@ std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std:
             t = t.replace("value=\"", "value=\"" + bad);
         else // a cut through the text
             t = t.substring(0, static_cast<int>(pick(static_cast<size_t>(t.length()))));
-        auto b = wrapText(t);
+        auto b = wrapXmlText(t);
         if (n % 2 == 0)
             b.append(trailer.getData(), trailer.getSize());
         states.push_back(b);

@@ -1,4 +1,5 @@
 #include "plugin/SavedState.h"
+#include "support/BinaryXml.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -201,18 +202,6 @@ void expectCompleteSavedState(CorvaneAudioProcessor& p, const std::string& label
     EXPECT_EQ(seen.count(-1), 0u) << label;
 }
 
-juce::MemoryBlock wrapText(const juce::String& text)
-{
-    // As copyXmlToBinary writes it, without parsing the text first.
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()) + 1);
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
 } // namespace
 
 // Damaged and foreign states: the parameters move only where the state names
@@ -259,7 +248,7 @@ TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
         CorvaneAudioProcessor p;
         setParam(p, "cutoff", 700.0f);
         setParam(p, "outputGain", 1.5f);
-        const auto block = wrapText(c.text);
+        const auto block = wrapXmlText(c.text);
         p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
         EXPECT_NEAR(getParam(p, "cutoff"), c.cutoff, 0.01f) << c.label;
         EXPECT_NEAR(getParam(p, "outputGain"), c.outputGain, 1e-5f) << c.label;
@@ -280,7 +269,7 @@ TEST(State, HugeStatesAreRefusedBeforeParsing)
     text << "</PARAMETERS>";
     CorvaneAudioProcessor p;
     setParam(p, "cutoff", 700.0f);
-    const auto block = wrapText(text.toString());
+    const auto block = wrapXmlText(text.toString());
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     EXPECT_FLOAT_EQ(getParam(p, "cutoff"), 700.0f);
 }
