@@ -18,6 +18,7 @@ juce::String formatKnobValue(double value)
 }
 
 Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption)
+    : slider(static_cast<Param>(std::max(0, parameterIndexOf(parameterId))))
 {
     slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 76, 22);

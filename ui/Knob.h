@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterControls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace corvane::ui
@@ -21,7 +23,7 @@ public:
     juce::Label& getLabel() noexcept { return label; }
 
 private:
-    juce::Slider slider;
+    ParameterSlider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

@@ -126,7 +126,7 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
 
     for (size_t k = 0; k < 16; ++k)
     {
-        auto slider = std::make_unique<juce::Slider>();
+        auto slider = std::make_unique<ParameterSlider>(stepParam(static_cast<int>(k)));
         slider->setSliderStyle(juce::Slider::LinearVertical);
         slider->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
         slider->setColour(juce::Slider::trackColourId, accentColour);
@@ -140,9 +140,22 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     addAndMakeVisible(prevPresetButton);
     addAndMakeVisible(nextPresetButton);
     presetBox.setTextWhenNothingSelected("Choose preset");
+    // Grouped under their categories; the item IDs stay 1..63 in stored order.
     const auto labels = owner.getFactoryPresetNames();
+    juce::String category;
     for (int i = 0; i < labels.size(); ++i)
+    {
+        const auto labelCategory = labels[i].upToFirstOccurrenceOf(" / ", false, false);
+        if (labelCategory != category)
+        {
+            category = labelCategory;
+            presetBox.addSectionHeading(category);
+        }
         presetBox.addItem(labels[i], i + 1);
+    }
+    presetBox.setTitle("Preset");
+    presetBox.setDescription("Factory presets, by category");
+    presetBox.setTooltip("Preset: loads a factory preset");
 
     presetBox.onChange = [this]
     {
@@ -177,7 +190,7 @@ void CorvaneAudioProcessorEditor::addCombo(Param parameter, const juce::String& 
     if (items.isEmpty())
         items = choiceTexts(specOf(parameter));
     ComboEntry entry;
-    entry.box = std::make_unique<juce::ComboBox>();
+    entry.box = std::make_unique<ParameterComboBox>(parameter);
     entry.caption = std::make_unique<juce::Label>();
     entry.caption->setText(caption, juce::dontSendNotification);
     entry.caption->setColour(juce::Label::textColourId, inkColour);
@@ -195,7 +208,7 @@ void CorvaneAudioProcessorEditor::addCombo(Param parameter, const juce::String& 
 void CorvaneAudioProcessorEditor::addToggle(Param parameter, const juce::String& caption, int panel)
 {
     ToggleEntry entry;
-    entry.button = std::make_unique<juce::ToggleButton>(caption);
+    entry.button = std::make_unique<ParameterToggle>(parameter, caption);
     addAndMakeVisible(*entry.button);
     entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(audioProcessor.apvts,
                                                                                               idOf(parameter), *entry.button);

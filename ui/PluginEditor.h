@@ -87,6 +87,7 @@ private:
     std::vector<ToggleEntry> toggles;
     std::array<std::unique_ptr<juce::Slider>, 16> stepSliders;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 16> stepAttachments;
+    juce::TooltipWindow tooltipWindow{ this, 500 }; // shows the controls' tooltips
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessorEditor)
 };

@@ -193,3 +193,109 @@ TEST(EditorBinding, PresetChooser)
     EXPECT_EQ(fresh.getPresetBox().getSelectedId(), 1);
     EXPECT_NEAR(getParam(p, "cutoff"), 5110.0f, 0.5f);
 }
+
+namespace
+{
+/** Every control bound to a parameter, as tooltip clients. */
+std::vector<juce::Component*> boundControls(CorvaneAudioProcessorEditor& e)
+{
+    std::vector<juce::Component*> controls;
+    for (const auto& entry : e.getKnobs())
+        controls.push_back(&entry.knob->getSlider());
+    for (const auto& entry : e.getCombos())
+        controls.push_back(entry.box.get());
+    for (const auto& entry : e.getToggles())
+        controls.push_back(entry.button.get());
+    for (int k = 0; k < 16; ++k)
+        controls.push_back(&e.getStepSlider(k));
+    return controls;
+}
+
+juce::String tooltipOf(juce::Component* control)
+{
+    auto* client = dynamic_cast<juce::TooltipClient*>(control);
+    return client != nullptr ? client->getTooltip() : juce::String();
+}
+
+juce::Component* controlTitled(CorvaneAudioProcessorEditor& e, const char* title)
+{
+    for (auto* control : boundControls(e))
+        if (control->getTitle() == title)
+            return control;
+    return nullptr;
+}
+} // namespace
+
+TEST(EditorAccess, EveryControlIsNamedAndItsTooltipSaysWhatAndHowMuch)
+{
+    CorvaneAudioProcessor p;
+    CorvaneAudioProcessorEditor e(p);
+    std::set<juce::String> titles;
+    for (auto* control : boundControls(e))
+    {
+        const auto title = control->getTitle();
+        const int index = [&]
+        {
+            for (int i = 0; i < numParameters; ++i)
+                if (title == parameterSpecs[static_cast<size_t>(i)].name)
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE(index, 0) << "a control titled '" << title << "'";
+        EXPECT_TRUE(titles.insert(title).second) << title;
+        EXPECT_TRUE(control->getDescription().isNotEmpty()) << title;
+        EXPECT_TRUE(tooltipOf(control).startsWith(title + ": ")) << tooltipOf(control);
+    }
+    EXPECT_EQ(titles.size(), 73u); // 33 knobs, 17 combo boxes, 7 switches, 16 steps
+
+    // Values with their units, following the parameter.
+    EXPECT_EQ(tooltipOf(controlTitled(e, "Cutoff")), "Cutoff: Corner frequency of the filter. 4000 Hz");
+    EXPECT_TRUE(tooltipOf(controlTitled(e, "Output")).endsWith(". -1.9 dB"));
+    EXPECT_TRUE(tooltipOf(controlTitled(e, "Arp Rate")).endsWith(". 1/16"));
+    EXPECT_TRUE(tooltipOf(controlTitled(e, "Reverb Pre Delay")).endsWith(". 20.0 ms"));
+    setParam(p, "filterType", 1.0f);
+    setParam(p, "vintage", 1.0f);
+    EXPECT_TRUE(tooltipOf(controlTitled(e, "Filter Type")).endsWith(". State Variable 12"));
+    EXPECT_TRUE(tooltipOf(controlTitled(e, "Vintage")).endsWith(". On"));
+}
+
+TEST(EditorAccess, ArrowKeysMoveAKnobInCoarseAndFineSteps)
+{
+    CorvaneAudioProcessor p;
+    CorvaneAudioProcessorEditor e(p);
+    auto* cutoff = dynamic_cast<juce::Slider*>(controlTitled(e, "Cutoff"));
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_TRUE(cutoff->getWantsKeyboardFocus());
+    const auto range = makeRange(specOf(Param::cutoff));
+    const float start = range.convertTo0to1(getParam(p, "cutoff"));
+    EXPECT_TRUE(cutoff->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_NEAR(range.convertTo0to1(getParam(p, "cutoff")), start + 0.01f, 1e-5f);
+    EXPECT_TRUE(cutoff->keyPressed(juce::KeyPress(juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR(range.convertTo0to1(getParam(p, "cutoff")), start + 0.009f, 1e-5f);
+
+    // Whole-number parameters move a whole step.
+    auto* unison = dynamic_cast<juce::Slider*>(controlTitled(e, "Unison Voices"));
+    ASSERT_NE(unison, nullptr);
+    EXPECT_TRUE(unison->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(getParam(p, "unison"), 2.0f);
+}
+
+TEST(EditorAccess, PresetChooserGroupsThePresetsUnderTheirCategories)
+{
+    CorvaneAudioProcessor p;
+    CorvaneAudioProcessorEditor e(p);
+    juce::StringArray headings;
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it(*e.getPresetBox().getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            headings.add(item.text);
+        else
+            ids.push_back(item.itemID);
+    }
+    EXPECT_EQ(headings, juce::StringArray({ "Lead", "Pluck", "Pad", "Bass", "Chord", "Atmos", "FX" }));
+    ASSERT_EQ(ids.size(), 63u);
+    for (int i = 0; i < 63; ++i)
+        EXPECT_EQ(ids[static_cast<size_t>(i)], i + 1);
+}
