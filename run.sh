@@ -6,15 +6,23 @@ cd "$(dirname "$0")"
 source scripts/env.sh
 
 cmake --preset release > /dev/null
-cmake --build --preset release --target Corvane_VST3 corvane-render
+cmake --build --preset release --target Corvane_VST3 Corvane_LV2 Corvane_Standalone corvane-render
 
-bundle="build/release/plugin/Corvane_artefacts/Release/VST3/Corvane.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Corvane.vst3.new"
-cp -r "$bundle" "$HOME/.vst3/Corvane.vst3.new"
-rm -rf "$HOME/.vst3/Corvane.vst3"
-mv "$HOME/.vst3/Corvane.vst3.new" "$HOME/.vst3/Corvane.vst3"
-echo "installed: $HOME/.vst3/Corvane.vst3"
+artefacts="build/release/plugin/Corvane_artefacts/Release"
+# Replaces an installed bundle in one step: $1 the built bundle, $2 the folder it goes in.
+install_bundle() {
+  local name
+  name="$(basename "$1")"
+  mkdir -p "$2"
+  rm -rf "$2/$name.new"
+  cp -r "$1" "$2/$name.new"
+  rm -rf "${2:?}/$name"
+  mv "$2/$name.new" "$2/$name"
+  echo "installed: $2/$name"
+}
+install_bundle "$artefacts/VST3/Corvane.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Corvane.lv2" "$HOME/.lv2"
+echo "standalone: $artefacts/Standalone/Corvane"
 
 mkdir -p out
 build/release/tools/corvane-render render --plugin "$HOME/.vst3/Corvane.vst3" --out out/demo.wav --png out/demo.png

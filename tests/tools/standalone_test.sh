@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The standalone program starts without a sound card or JACK, shows its window
+# and quits cleanly when the window is closed. Needs a display (xvfb-run).
+set -u
+program="$1"
+closer="$2"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "needs a display: run under xvfb-run"
+  exit 77
+fi
+log="$(mktemp)"
+home="$(mktemp -d)"
+"$closer" --atoms &
+atoms=$!
+trap 'kill "$atoms" 2> /dev/null; rm -rf "$log" "$home"' EXIT
+sleep 0.5
+HOME="$home" "$program" > "$log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 80); do
+  window="$(xdotool search --name '^Corvane$' 2> /dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.25
+done
+failures=0
+if [ -n "$window" ]; then
+  echo "window $window shown"
+  size="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+  echo "window size $size"
+  "$closer" "$window" || failures=$((failures + 1))
+else
+  echo "FAIL: no window"
+  failures=$((failures + 1))
+  kill "$pid"
+fi
+for _ in $(seq 1 40); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.25
+done
+if kill -0 "$pid" 2> /dev/null; then
+  echo "FAIL: still running after its window was closed"
+  kill -9 "$pid"
+  failures=$((failures + 1))
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; failures=$((failures + 1)); }
+echo "$((3 - failures < 0 ? 0 : 3 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
