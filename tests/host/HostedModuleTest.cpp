@@ -146,6 +146,46 @@ TEST(HostedModule, RendersFiniteBoundedAudio)
         }
 }
 
+TEST(HostedModule, TheLv2BundleSoundsAsTheVst3Module)
+{
+    const auto lv2Bundle = defaultPluginPath().getParentDirectory().getParentDirectory().getChildFile("LV2/Corvane.lv2");
+    juce::String error;
+    auto lv2 = loadPlugin(lv2Bundle, 48000.0, 512, error);
+    ASSERT_NE(lv2.instance, nullptr) << error;
+    auto vst3 = load();
+    ASSERT_NE(vst3.instance, nullptr);
+    EXPECT_EQ(lv2.description.name, "Corvane");
+    EXPECT_EQ(userParameters(*lv2.instance).size(), 91u);
+
+    const std::pair<const char*, double> sine[] = {
+        { "osc1Wave", 3 }, { "osc2Level", 0 }, { "subLevel", 0 }, { "noiseLevel", 0 }, { "cutoff", 20000 }, { "drift", 0 },
+    };
+    RenderSettings settings;
+    settings.numSamples = 512;
+    for (auto* plugin : { &lv2, &vst3 })
+    {
+        for (const auto& [id, value] : sine)
+            ASSERT_TRUE(setParameter(*plugin->instance, id, value, error)) << error;
+        render(*plugin->instance, {}, settings); // the settings reach the processor (LV2 sends them with a block)
+    }
+    settings.numSamples = 48000;
+    const std::vector<TimedMidi> phrase = { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) },
+                                            { 30000, juce::MidiMessage::noteOff(1, 69) } };
+    const auto fromLv2 = render(*lv2.instance, phrase, settings);
+    const auto fromVst3 = render(*vst3.instance, phrase, settings);
+    ASSERT_EQ(fromLv2.getNumChannels(), 2);
+    // An LV2 host hands the parameter values over with the first block after
+    // prepare, so the first few milliseconds glide from the defaults (the
+    // 10 ms gain and 15 ms cutoff smoothing); from then on the sound is the same.
+    float difference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 1024; i < fromLv2.getNumSamples(); ++i)
+            difference = std::max(difference, std::abs(fromLv2.getSample(c, i) - fromVst3.getSample(c, i)));
+    EXPECT_LE(difference, 1e-6f);
+    const double measured = corvane::test::zeroCrossingFrequency(fromLv2.getReadPointer(0), 4800, 24000, 48000.0);
+    EXPECT_NEAR(1200.0 * std::log2(measured / 440.0), 0.0, 2.05);
+}
+
 TEST(HostedModule, HeldNotesSoundAtTheirPitch)
 {
     for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 } })

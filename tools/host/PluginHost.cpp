@@ -5,6 +5,7 @@
 #include "plugin/SavedState.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace corvane::host
@@ -21,12 +22,29 @@ LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSi
         return result;
     }
 
-    juce::VST3PluginFormat format;
+    // A ".lv2" bundle is loaded as LV2, anything else as VST3. JUCE's LV2 host
+    // first reads every bundle in ~/.lv2 and the system folders, and a plug-in
+    // with the same URI found there first (an installed copy) would shadow this
+    // bundle; so the user's folder is out of sight while it looks.
+    const bool isLv2 = bundle.hasFileExtension(".lv2");
+    std::unique_ptr<juce::LV2PluginFormat> lv2;
+    if (isLv2)
+    {
+        const juce::TemporaryFile emptyHome;
+        const auto home = juce::SystemStats::getEnvironmentVariable("HOME", {});
+        emptyHome.getFile().createDirectory();
+        setenv("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+        setenv("HOME", home.toRawUTF8(), 1);
+        emptyHome.getFile().deleteRecursively();
+    }
+    juce::VST3PluginFormat vst3;
+    juce::AudioPluginFormat& format = isLv2 ? static_cast<juce::AudioPluginFormat&>(*lv2) : vst3;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile(types, bundle.getFullPathName());
     if (types.isEmpty())
     {
-        error = "not a loadable VST3 module: " + bundle.getFullPathName();
+        error = juce::String("not a loadable ") + (isLv2 ? "LV2 bundle: " : "VST3 module: ") + bundle.getFullPathName();
         return result;
     }
 

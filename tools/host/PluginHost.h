@@ -53,7 +53,8 @@ constexpr int maxEventsPerBlock = 2048;
 /** The module this build makes (the bundle folder). */
 juce::File defaultPluginPath();
 
-/** Loads the VST3 bundle at path; on failure returns an empty instance and sets error. */
+/** Loads the VST3 bundle at path (an LV2 bundle when it ends in ".lv2"); on
+    failure returns an empty instance and sets error. */
 LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
 /** The plug-in's own parameters in the host's order, without the helper
