@@ -33,6 +33,8 @@ int main(int argc, char** argv)
         for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
             XInternAtom(display, name, False);
         XSync(display, False);
+        std::printf("ready\n");
+        std::fflush(stdout);
         sleep(120);
         XCloseDisplay(display);
         return 0;

@@ -10,15 +10,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 log="$(mktemp)"
 home="$(mktemp -d)"
-"$closer" --atoms &
+exec 3< <("$closer" --atoms)
 atoms=$!
 trap 'kill "$atoms" 2> /dev/null; rm -rf "$log" "$home"' EXIT
-sleep 0.5
+read -r -t 20 ready <&3 || { echo "FAIL: cannot prepare the display"; exit 1; }
 HOME="$home" "$program" > "$log" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 1 80); do
-  window="$(xdotool search --name '^Corvane$' 2> /dev/null | head -1)"
+  window="$(xdotool search --pid "$pid" --name '^Corvane$' 2> /dev/null | head -1)"
   [ -n "$window" ] && break
   sleep 0.25
 done
