@@ -11,7 +11,17 @@
 namespace corvane::host
 {
 
-juce::File defaultPluginPath() { return juce::File(CORVANE_DEFAULT_PLUGIN); }
+juce::File defaultPluginPath()
+{
+    // The module of this build; once installed (no build tree), the one
+    // installed beside the tool (bin/../lib/vst3).
+    const juce::File built(CORVANE_DEFAULT_PLUGIN);
+    if (built.exists())
+        return built;
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getSiblingFile("lib/vst3/Corvane.vst3");
+}
 
 LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
