@@ -186,6 +186,39 @@ TEST(HostedModule, TheLv2BundleSoundsAsTheVst3Module)
     EXPECT_NEAR(1200.0 * std::log2(measured / 440.0), 0.0, 2.05);
 }
 
+TEST(HostedModule, Lv2StateRoundTripsThroughTheHost)
+{
+    const auto lv2Bundle = defaultPluginPath().getParentDirectory().getParentDirectory().getChildFile("LV2/Corvane.lv2");
+    juce::String error;
+    auto first = loadPlugin(lv2Bundle, 48000.0, 512, error);
+    ASSERT_NE(first.instance, nullptr) << error;
+    ASSERT_TRUE(setParameter(*first.instance, "cutoff", 750.0, error)) << error;
+    ASSERT_TRUE(setParameter(*first.instance, "arpMode", 2.0, error)) << error;
+    RenderSettings settings;
+    settings.numSamples = 512;
+    render(*first.instance, {}, settings);
+    juce::MemoryBlock state;
+    first.instance->getStateInformation(state);
+
+    auto second = loadPlugin(lv2Bundle, 48000.0, 512, error);
+    ASSERT_NE(second.instance, nullptr) << error;
+    second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    render(*second.instance, {}, settings);
+    for (const auto& entry : userParameters(*second.instance))
+    {
+        const float value =
+            makeRange(specOf(static_cast<Param>(parameterIndexOf(entry.id)))).convertFrom0to1(entry.parameter->getValue());
+        if (entry.id == "cutoff")
+        {
+            EXPECT_NEAR(value, 750.0f, 0.5f);
+        }
+        if (entry.id == "arpMode")
+        {
+            EXPECT_FLOAT_EQ(value, 2.0f);
+        }
+    }
+}
+
 TEST(HostedModule, HeldNotesSoundAtTheirPitch)
 {
     for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 } })
