@@ -24,7 +24,7 @@ log() { printf '[bootstrap] %s\n' "$*" >&2; }
 packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
-  zlib1g-dev libpng-dev libjpeg-dev libjack-jackd2-dev xvfb xauth xdotool
+  zlib1g-dev libpng-dev libjpeg-dev libjack-jackd2-dev xvfb xauth xdotool x11-utils
   lilv-utils dpkg-dev file debian-archive-keyring xz-utils patch clang-format)
 missing=()
 for p in "${packages[@]}"; do
