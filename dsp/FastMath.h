@@ -18,6 +18,9 @@ namespace corvane
 /** x is 0, of either sign (an exact test, spelt so that -Wfloat-equal accepts it). */
 inline bool isZero(float x) noexcept { return std::equal_to<float>()(x, 0.0f); }
 
+/** x held to 0..1 (NaN passes, as with juce::jlimit). */
+inline float clamp01(float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
 /** Every one of n samples is 0, of either sign (one pass, no early exit, so it vectorises). */
 inline bool allZero(const float* x, size_t n) noexcept
 {

@@ -11,6 +11,23 @@ SynthEngine::SynthEngine() noexcept
 {
     for (int v = 0; v < numVoices; ++v)
         voices[v].attach(ampEnvelopes, filterEnvelopes, v);
+
+    // The rows and the control step read the engine's own per-voice arrays.
+    auto& in = block.rows;
+    in.live = frame.live;
+    in.frequency = frame.frequency;
+    in.pitchOctaves = frame.pitchOctaves;
+    in.cutoffHz = frame.cutoffHz;
+    in.cutoffOctaves = frame.cutoffOctaves;
+    in.gain = frame.gain;
+    in.panMod = frame.panMod;
+    in.noise = frame.noise;
+    in.positions = positions;
+    in.panLeft = panLeft;
+    in.panRight = panRight;
+    block.control.velocity = frame.velocity;
+    block.control.keyFactor = frame.keyFactor;
+    block.control.driftCents = frame.driftCents;
 }
 
 void SynthEngine::prepare(double newSampleRate)
@@ -122,17 +139,6 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     }
 
     auto& in = block.rows;
-    in.live = frame.live;
-    in.frequency = frame.frequency;
-    in.pitchOctaves = frame.pitchOctaves;
-    in.cutoffHz = frame.cutoffHz;
-    in.cutoffOctaves = frame.cutoffOctaves;
-    in.gain = frame.gain;
-    in.panMod = frame.panMod;
-    in.noise = frame.noise;
-    in.positions = positions;
-    in.panLeft = panLeft;
-    in.panRight = panRight;
     in.spread = spread;
     in.detune = params.detune;
     in.ratio2 = ratio2;
@@ -154,9 +160,6 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     in.svMode = std::clamp(params.svMode, 0, 2);
 
     auto& control = block.control;
-    control.velocity = frame.velocity;
-    control.keyFactor = frame.keyFactor;
-    control.driftCents = frame.driftCents;
     control.cutoffLfoOctaves = 2.0f * params.lfo2Depth;
     control.cutoffEnvOctaves = 4.0f * params.filterEnvAmount;
     control.driftCentsPerLfo = 3.0f * params.drift;

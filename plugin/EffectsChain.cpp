@@ -13,8 +13,6 @@ namespace
 {
 constexpr int chunkLength = 64;
 
-float clamp01(float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
 {
@@ -25,7 +23,7 @@ bool isSilent(const float* left, const float* right, int numSamples) noexcept
 
 EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) noexcept
 {
-    const auto value = [&raw](Param p) { return raw[static_cast<size_t>(indexOf(p))]->load(std::memory_order_relaxed); };
+    const auto value = [&raw](Param p) { return rawOf(raw, p)->load(std::memory_order_relaxed); };
     EffectsBlockSettings s;
     s.phaserMixFraction = value(Param::phaserMix);
     s.reverbRoomSize = clamp01(value(Param::reverbSize) + 0.2f * value(Param::space));
@@ -38,14 +36,13 @@ EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) no
 
 EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept
 {
-    const auto at = [&raw](Param p) { return raw[static_cast<size_t>(indexOf(p))]; };
     EffectsSampleSources sources;
-    sources.delayFeedback = at(Param::delayFeedback);
-    sources.delayMix = at(Param::delayMix);
-    sources.delayLowHz = at(Param::delayLow);
-    sources.delayHighHz = at(Param::delayHigh);
-    sources.reverbMix = at(Param::reverbMix);
-    sources.space = at(Param::space);
+    sources.delayFeedback = rawOf(raw, Param::delayFeedback);
+    sources.delayMix = rawOf(raw, Param::delayMix);
+    sources.delayLowHz = rawOf(raw, Param::delayLow);
+    sources.delayHighHz = rawOf(raw, Param::delayHigh);
+    sources.reverbMix = rawOf(raw, Param::reverbMix);
+    sources.space = rawOf(raw, Param::space);
     return sources;
 }
 

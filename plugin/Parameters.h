@@ -195,6 +195,9 @@ static_assert(std::string_view(specOf(Param::cutoff).id) == "cutoff" && std::str
 /** The parameters' atomic raw values (own units), in table order. */
 using RawParameters = std::array<std::atomic<float>*, numParameters>;
 
+/** A parameter's atomic raw value among them. */
+inline std::atomic<float>* rawOf(const RawParameters& raw, Param p) noexcept { return raw[static_cast<size_t>(indexOf(p))]; }
+
 /** The 91 parameter IDs in creation order. */
 extern const std::array<const char*, numParameters> parameterIds;
 

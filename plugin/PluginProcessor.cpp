@@ -12,7 +12,6 @@ using namespace corvane;
 namespace
 {
 int truncated(float value) noexcept { return static_cast<int>(value); }
-float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 
 RawParameters bindParameters(juce::AudioProcessorValueTreeState& state)
 {
@@ -25,9 +24,9 @@ RawParameters bindParameters(juce::AudioProcessorValueTreeState& state)
 Arpeggiator::Sources arpeggiatorSources(const RawParameters& raw)
 {
     Arpeggiator::Sources sources;
-    sources.mode = raw[static_cast<size_t>(indexOf(Param::arpMode))];
+    sources.mode = rawOf(raw, Param::arpMode);
     for (int k = 0; k < 16; ++k)
-        sources.stepLevels[static_cast<size_t>(k)] = raw[static_cast<size_t>(indexOf(stepParam(k)))];
+        sources.stepLevels[static_cast<size_t>(k)] = rawOf(raw, stepParam(k));
     return sources;
 }
 

@@ -52,7 +52,10 @@ public:
     bool applyFactoryPreset(const juce::String& label);
 
     /** Current raw value (own units) of a parameter. */
-    float rawValue(corvane::Param parameter) const noexcept { return rawValue(corvane::indexOf(parameter)); }
+    float rawValue(corvane::Param parameter) const noexcept
+    {
+        return corvane::rawOf(rawParameters, parameter)->load(std::memory_order_relaxed);
+    }
 
     /** Current raw value (own units) of the parameter at index 0..90. */
     float rawValue(int index) const noexcept
