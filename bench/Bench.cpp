@@ -47,6 +47,7 @@ struct Result
     int voices = 0, unison = 1;
     double median = 0.0, min = 0.0, max = 0.0, nsPerSlotSample = 0.0;
     juce::String note;
+    double effectsNsPerSample = 0.0; // > 0 only for the effects-alone scenario
 };
 
 /** Real-time factor of one repetition: a fresh processor, a warm-up, then the timed render. */
@@ -94,6 +95,65 @@ Result measure(const Scenario& s, int repetitions, double seconds)
     const int slots = s.voices * s.unison;
     if (slots > 0)
         result.nsPerSlotSample = 1e9 / (result.median * sampleRate * slots);
+    return result;
+}
+
+/** Real-time factor of the effects chain alone (chorus inside the loop, then the
+    stages after it) at the default patch, every mix at 0, on the signal of one
+    sounding voice recorded beforehand with the effects bypassed. */
+double runEffectsOnce(double seconds)
+{
+    const int blocks = static_cast<int>(seconds * sampleRate / blockSize);
+    std::vector<float> recordedLeft, recordedRight;
+    {
+        CorvaneAudioProcessor p;
+        set(p, "bypass", 1.0f);
+        p.setPlayConfigDetails(0, 2, sampleRate, blockSize);
+        p.prepareToPlay(sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+        for (int b = 0; b < blocks; ++b)
+        {
+            p.processBlock(buffer, midi);
+            midi.clear();
+            recordedLeft.insert(recordedLeft.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+            recordedRight.insert(recordedRight.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + blockSize);
+        }
+    }
+
+    CorvaneAudioProcessor defaults; // the default patch's parameter values
+    const auto settings = corvane::makeEffectsSettings(defaults.rawParameters, 120.0f);
+    corvane::EffectsChain effects(corvane::effectsSampleSources(defaults.rawParameters));
+    effects.prepare(sampleRate, blockSize, settings);
+    const float chorusMix = defaults.rawValue(corvane::Param::chorusMix);
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    const auto runBlock = [&](int b)
+    {
+        const auto from = static_cast<size_t>(b) * static_cast<size_t>(blockSize);
+        std::copy_n(recordedLeft.begin() + static_cast<std::ptrdiff_t>(from), blockSize, left.begin());
+        std::copy_n(recordedRight.begin() + static_cast<std::ptrdiff_t>(from), blockSize, right.begin());
+        for (int n = 0; n < blockSize; ++n)
+            effects.processChorusSample(&left[static_cast<size_t>(n)], &right[static_cast<size_t>(n)], chorusMix);
+        effects.processBlock(left.data(), right.data(), blockSize, settings);
+    };
+    for (int b = 0; b < 40; ++b) // warm-up
+        runBlock(b);
+    const double start = threadCpuSeconds();
+    for (int b = 0; b < blocks; ++b)
+        runBlock(b);
+    const double cpu = std::max(1e-9, threadCpuSeconds() - start);
+    return blocks * blockSize / sampleRate / cpu;
+}
+
+Result measureEffects(const juce::String& name, int repetitions, double seconds)
+{
+    std::vector<double> factors;
+    for (int r = 0; r < repetitions; ++r)
+        factors.push_back(runEffectsOnce(seconds));
+    std::sort(factors.begin(), factors.end());
+    Result result{ name, 1, 1, factors[factors.size() / 2], factors.front(), factors.back(), 0.0, "effects chain alone" };
+    result.effectsNsPerSample = 1e9 / (result.median * sampleRate);
     return result;
 }
 
@@ -170,6 +230,10 @@ int main(int argc, char** argv)
         if (only.isEmpty() || only == s.name)
             results.push_back(measure(s, repetitions, seconds));
 
+    // The effects chain's fixed cost on a sounding signal, every mix at 0.
+    if (only.isEmpty() || only == "one-voice-fx-idle-mix")
+        results.push_back(measureEffects("one-voice-fx-idle-mix", repetitions, seconds));
+
     // Every factory preset with a held four-note chord: the median and the slowest.
     if (only.isEmpty() || only == "presets")
     {
@@ -207,13 +271,18 @@ int main(int argc, char** argv)
         o->setProperty("min", r.min);
         o->setProperty("max", r.max);
         o->setProperty("nsPerSlotSample", r.nsPerSlotSample);
+        if (r.effectsNsPerSample > 0.0)
+            o->setProperty("effectsNsPerSample", r.effectsNsPerSample);
         if (r.note.isNotEmpty())
             o->setProperty("note", r.note);
         list.add(juce::var(o));
         std::cerr << r.name.paddedRight(' ', 22) << juce::String(r.voices).paddedLeft(' ', 7)
                   << juce::String(r.unison).paddedLeft(' ', 7) << juce::String(r.median, 1).paddedLeft(' ', 12)
                   << juce::String(r.min, 1).paddedLeft(' ', 9) << juce::String(r.max, 1).paddedLeft(' ', 9)
-                  << juce::String(r.nsPerSlotSample, 2).paddedLeft(' ', 16) << "  " << r.note << "\n";
+                  << juce::String(r.nsPerSlotSample, 2).paddedLeft(' ', 16) << "  " << r.note
+                  << (r.effectsNsPerSample > 0.0 ? ": " + juce::String(r.effectsNsPerSample, 1) + " ns per sample"
+                                                 : juce::String())
+                  << "\n";
     }
     auto* root = new juce::DynamicObject();
     root->setProperty("scenarios", list);

@@ -20,7 +20,9 @@ set(CORVANE_SYSTEM_LIBS z png jpeg)
 
 add_library(corvane_optimise INTERFACE)
 target_link_libraries(corvane_optimise INTERFACE juce::juce_recommended_config_flags)
-target_compile_options(corvane_optimise INTERFACE $<$<CONFIG:Release>:-O3>)
+# No contraction of a * b + c into one fused step: the variants built for
+# AVX-512 or FMA must give the same bits as the plain x86-64 ones.
+target_compile_options(corvane_optimise INTERFACE $<$<CONFIG:Release>:-O3> -ffp-contract=off)
 
 # Give a plain library JUCE's headers (include path and module flags) without
 # compiling any JUCE module into it: the final binary (plug-in or test) brings
@@ -45,7 +47,10 @@ set(CORVANE_WARNING_FLAGS
     -Wno-implicit-fallthrough -Wno-maybe-uninitialized -Wno-ignored-qualifiers
     -Wno-multichar -Wswitch-enum -Wredundant-decls -Wno-strict-overflow -Wshadow
     -Wfloat-equal -Wmissing-field-initializers -Woverloaded-virtual -Wreorder
-    -Wzero-as-null-pointer-constant -Werror)
+    -Wzero-as-null-pointer-constant -Werror
+    # Wide vectors (dsp/FastMath.h) pass only between inlined functions, so the
+    # note that their calling convention differs without AVX does not apply.
+    -Wno-psabi)
 
 function(corvane_strict_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${CORVANE_WARNING_FLAGS}")

@@ -140,39 +140,117 @@ inline Float4 flushTiny(Float4 x) noexcept
     return magnitude < 1e-30f ? Float4{} : x;
 }
 
-/** tanhLane on four lanes at once, the same arithmetic step for step. */
-inline Float4 tanhLanes(Float4 x) noexcept
+/** Eight and sixteen floats side by side, for running a function over a stretch
+    of samples: built for AVX2 or AVX-512 such a vector is one register, built for
+    plain x86-64 it is two or four, with the same bits either way. */
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
+using Int16 = int32_t __attribute__((vector_size(64)));
+
+/** The whole-number vector that goes with a float vector. */
+template <typename F> struct IntLanes;
+template <> struct IntLanes<Float4>
 {
-    const Int4 bits = __builtin_bit_cast(Int4, x);
-    const Int4 signBit = bits & static_cast<int32_t>(0x80000000u);
-    const Int4 magnitude = bits & 0x7fffffff;
-    const Float4 a = __builtin_bit_cast(Float4, magnitude);
+    using Type = Int4;
+};
+template <> struct IntLanes<Float8>
+{
+    using Type = Int8;
+};
+template <> struct IntLanes<Float16>
+{
+    using Type = Int16;
+};
 
-    const Float4 small = tanhSeries(x);
+/** v in every lane of a float vector. */
+template <typename F> inline F broadcast(float v) noexcept { return F{} + v; }
 
-    Float4 z = a * -2.8853901f;
-    z = z < -126.0f ? Float4{ -126.0f, -126.0f, -126.0f, -126.0f } : z;
-    z = 126.0f < z ? Float4{ 126.0f, 126.0f, 126.0f, 126.0f } : z;
-    const Float4 whole = (z + 12582912.0f) - 12582912.0f;
-    const Float4 q = exp2Series(z - whole);
-    const Int4 scaleBits = (__builtin_convertvector(whole, Int4) + 127) << 23;
-    const Float4 e = q * __builtin_bit_cast(Float4, scaleBits);
-    const Float4 ratio = (1.0f - e) / (1.0f + e);
-    const Int4 largeBits = __builtin_bit_cast(Int4, ratio) | signBit;
-    const Float4 large = __builtin_bit_cast(Float4, largeBits);
+/** tanhLane on every lane of a vector (Float4, Float8 or Float16), the same
+    arithmetic step for step. */
+template <typename F> [[gnu::always_inline]] inline F tanhVector(F x) noexcept
+{
+    using I = typename IntLanes<F>::Type;
+    const I bits = __builtin_bit_cast(I, x);
+    const I signBit = bits & static_cast<int32_t>(0x80000000u);
+    const I magnitude = bits & 0x7fffffff;
+    const F a = __builtin_bit_cast(F, magnitude);
+
+    const F small = tanhSeries(x);
+
+    F z = a * -2.8853901f;
+    z = z < -126.0f ? broadcast<F>(-126.0f) : z;
+    z = 126.0f < z ? broadcast<F>(126.0f) : z;
+    const F whole = (z + 12582912.0f) - 12582912.0f;
+    const F q = exp2Series(z - whole);
+    const I scaleBits = (__builtin_convertvector(whole, I) + 127) << 23;
+    const F e = q * __builtin_bit_cast(F, scaleBits);
+    const F ratio = (1.0f - e) / (1.0f + e);
+    const I largeBits = __builtin_bit_cast(I, ratio) | signBit;
+    const F large = __builtin_bit_cast(F, largeBits);
     return a < 0.5f ? small : large;
 }
 
-/** sinLane on four lanes at once, the same arithmetic step for step. */
-inline Float4 sinLanes(Float4 x) noexcept
+/** sinLane on every lane of a vector (Float4, Float8 or Float16), the same
+    arithmetic step for step. */
+template <typename F> [[gnu::always_inline]] inline F sinVector(F x) noexcept
 {
-    const Float4 k = (x * 0.31830988f + 12582912.0f) - 12582912.0f;
-    Float4 r = x - k * 3.140625f;
+    using I = typename IntLanes<F>::Type;
+    const F k = (x * 0.31830988f + 12582912.0f) - 12582912.0f;
+    F r = x - k * 3.140625f;
     r = r - k * 9.6750259e-4f;
     r = r - k * 1.5099580e-7f;
-    const Float4 s = sinSeries(r);
-    const Int4 odd = __builtin_convertvector(k, Int4) & 1;
+    const F s = sinSeries(r);
+    const I odd = __builtin_convertvector(k, I) & 1;
     return odd != 0 ? -s : s;
+}
+
+/** tanhLane on four lanes at once, the same arithmetic step for step. */
+inline Float4 tanhLanes(Float4 x) noexcept { return tanhVector(x); }
+
+/** sinLane on four lanes at once, the same arithmetic step for step. */
+inline Float4 sinLanes(Float4 x) noexcept { return sinVector(x); }
+
+/** tanhLane on each of n samples of x, in place. */
+[[gnu::always_inline]] inline void tanhInPlace(float* x, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        Float16 v;
+        std::memcpy(&v, x + i, sizeof v);
+        v = tanhVector(v);
+        std::memcpy(x + i, &v, sizeof v);
+    }
+    for (; i < n; i += 4)
+    {
+        Float4 v{};
+        const auto count = static_cast<size_t>(std::min(4, n - i));
+        std::memcpy(&v, x + i, count * sizeof(float));
+        v = tanhVector(v);
+        std::memcpy(x + i, &v, count * sizeof(float));
+    }
+}
+
+/** sinLane on each of n samples of x, in place. */
+[[gnu::always_inline]] inline void sinInPlace(float* x, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        Float16 v;
+        std::memcpy(&v, x + i, sizeof v);
+        v = sinVector(v);
+        std::memcpy(x + i, &v, sizeof v);
+    }
+    for (; i < n; i += 4)
+    {
+        Float4 v{};
+        const auto count = static_cast<size_t>(std::min(4, n - i));
+        std::memcpy(&v, x + i, count * sizeof(float));
+        v = sinVector(v);
+        std::memcpy(x + i, &v, count * sizeof(float));
+    }
 }
 
 } // namespace corvane

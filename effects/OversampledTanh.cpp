@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace corvane
 {
@@ -98,6 +99,48 @@ void OversampledTanh::processSample(float& left, float& right) noexcept
     processOne<true>(left, right);
 }
 
+// Up over the stretch, then the tanh over all of it four samples to a vector
+// lane group, then down: the per-sample filters keep their order, and the tanh
+// of each value is the same bits whichever lanes it sits in.
+template <int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
+[[gnu::always_inline]] inline void OversampledTanh::processStretch(float* left, float* right, int numSamples) noexcept
+{
+    alignas(64) float raised[stretchLength * 4];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Vec x = up.runSteps<UpDirect, UpDelayed>(Vec{ left[i], right[i], left[i], right[i] });
+        std::memcpy(raised + 4 * i, &x, sizeof x);
+    }
+    tanhInPlace(raised, 4 * numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Vec x;
+        std::memcpy(&x, raised + 4 * i, sizeof x);
+        const Vec y = down.runSteps<DownDirect, DownDelayed>(x);
+        left[i] = (delayLeft + y[0]) * 0.5f;
+        right[i] = (delayRight + y[1]) * 0.5f;
+        delayLeft = y[2];
+        delayRight = y[3];
+    }
+}
+
+// Also built for AVX2 and AVX-512; the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void OversampledTanh::processBlock(float* left, float* right, int numSamples) noexcept
+{
+    const bool designed = up.directStages == 4 && up.delayedStages == 3 && down.directStages == 3 && down.delayedStages == 3;
+    for (int start = 0; start < numSamples; start += stretchLength)
+    {
+        const int count = std::min(stretchLength, numSamples - start);
+        if (designed)
+            processStretch<4, 3, 3, 3>(left + start, right + start, count);
+        else
+            processStretch<0, 0, 0, 0>(left + start, right + start, count);
+    }
+}
+
 void OversampledTanh::processSampleLinear(float& left, float& right) noexcept { processOne<false>(left, right); }
 
 void OversampledTanh::prepare(double) noexcept { reset(); }
@@ -123,8 +166,7 @@ bool OversampledTanh::isResting() const noexcept
 
 void OversampledTanh::process(float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        processSample(left[i], right[i]);
+    processBlock(left, right, numSamples);
     endBlock();
 }
 

@@ -26,6 +26,9 @@ public:
     /** One stereo sample in place. */
     void processSample(float& left, float& right) noexcept;
 
+    /** numSamples stereo samples in place: the same as processSample on each in turn. */
+    void processBlock(float* left, float* right, int numSamples) noexcept;
+
     /** Call at the end of each block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
     void endBlock() noexcept;
 
@@ -37,7 +40,7 @@ public:
         nothing moves, so there is nothing to do. */
     void skip(int numSamples) noexcept { static_cast<void>(numSamples); }
 
-    /** A whole block in place, then endBlock. */
+    /** A whole block in place (processBlock), then endBlock. */
     void process(float* left, float* right, int numSamples) noexcept;
 
     /** Without the tanh: the filters alone, for comparing with JUCE's oversampler. */
@@ -60,6 +63,10 @@ private:
     };
 
     template <bool Saturate> void processOne(float& left, float& right) noexcept;
+    template <int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
+    void processStretch(float* left, float* right, int numSamples) noexcept;
+
+    static constexpr int stretchLength = 32; // samples raised, saturated and lowered per pass
 
     Filter up, down;
     float delayLeft = 0.0f, delayRight = 0.0f;

@@ -135,8 +135,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
             const bool skipSaturation = mayRest && isSilent(left + from, right + from, to - from) && oversampling.isResting();
             saturationRests = saturationRests && skipSaturation;
             if (!skipSaturation)
-                for (int n = from; n < to; ++n)
-                    oversampling.processSample(left[n], right[n]);
+                oversampling.processBlock(left + from, right + from, to - from);
         }
         if (!phaserRests)
             phaser.endBlock();
