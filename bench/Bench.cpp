@@ -98,8 +98,7 @@ Result measure(const Scenario& s, int repetitions, double seconds)
     return result;
 }
 
-/** Real-time factor of the effects chain alone (chorus inside the loop, then the
-    stages after it) at the default patch, every mix at 0, on the signal of one
+/** Real-time factor of the effects chain alone at the default patch, every mix at 0, on the signal of one
     sounding voice recorded beforehand with the effects bypassed. */
 double runEffectsOnce(double seconds)
 {
@@ -126,15 +125,12 @@ double runEffectsOnce(double seconds)
     const auto settings = corvane::makeEffectsSettings(defaults.rawParameters, 120.0f);
     corvane::EffectsChain effects(corvane::effectsSampleSources(defaults.rawParameters));
     effects.prepare(sampleRate, blockSize, settings);
-    const float chorusMix = defaults.rawValue(corvane::Param::chorusMix);
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     const auto runBlock = [&](int b)
     {
         const auto from = static_cast<size_t>(b) * static_cast<size_t>(blockSize);
         std::copy_n(recordedLeft.begin() + static_cast<std::ptrdiff_t>(from), blockSize, left.begin());
         std::copy_n(recordedRight.begin() + static_cast<std::ptrdiff_t>(from), blockSize, right.begin());
-        for (int n = 0; n < blockSize; ++n)
-            effects.processChorusSample(&left[static_cast<size_t>(n)], &right[static_cast<size_t>(n)], chorusMix);
         effects.processBlock(left.data(), right.data(), blockSize, settings);
     };
     for (int b = 0; b < 40; ++b) // warm-up
@@ -171,9 +167,11 @@ std::vector<int> sixteenNotes()
 }
 } // namespace
 
+#include "/tmp/scratch/stages.inc"
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    if (getenv("STAGES")) { scratch::stageTimes(); return 0; } // SCRATCH
     bool quick = false;
     juce::String only;
     for (int i = 1; i < argc; ++i)

@@ -5,6 +5,7 @@
 #include "dsp/Xorshift.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,15 +24,73 @@ public:
     void reset() noexcept;
 
     /** One stereo sample in place; mix 0..1 (0 passes the input exactly). */
-    void processSample(float* left, float* right, float mix) noexcept
+    void processSample(float* left, float* right, float mix) noexcept { processBlock(left, right, &mix, 1); }
+
+    /** numSamples stereo samples in place, mix[i] (0..1) for sample i: the same as
+        processSample on each in turn. */
+    void processBlock(float* left, float* right, const float* mix, int numSamples) noexcept
     {
         if (lineLeft.empty())
             return;
+        for (int start = 0; start < numSamples; start += maxStretch)
+        {
+            const int count = std::min(maxStretch, numSamples - start);
+            // The LFO of the whole stretch first, its sines in wide vectors: both
+            // taps of sample i at 2i and 2i + 1.
+            alignas(64) float sines[2 * maxStretch];
+            for (int i = 0; i < count; ++i)
+            {
+                sines[2 * i] = phase;
+                sines[2 * i + 1] = phase + 2.1f;
+                advancePhase();
+            }
+            sinInPlace(sines, 2 * count);
+            for (int i = 0; i < count; ++i)
+                processOne(left + start + i, right + start + i, sines[2 * i], sines[2 * i + 1], mix[start + i]);
+        }
+    }
+
+    /** Call at the end of each block: lets the filters of a silent chorus reach 0. */
+    void endBlock() noexcept
+    {
+        smooth = flushTiny(smooth);
+        dc = flushTiny(dc);
+    }
+
+    /** True when the lines are empty and the filters at 0. */
+    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
+
+    /** Instead of processBlock for numSamples silent stereo samples (all 0) while
+        isResting(): the taps, the filters and the wet signal would be exactly 0 and
+        the lines stay empty, so only the dither (written out at the mix), the LFO
+        and the write position move on. */
+    void skip(float* left, float* right, const float* mix, int numSamples) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        quiet.skip(numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            finishSample(left + i, right + i, Float4{ left[i], right[i], 0.0f, 0.0f }, Float4{}, mix[i]);
+            advancePhase();
+        }
+    }
+
+    size_t getLineLength() const noexcept { return lineLeft.size(); }
+
+private:
+    static constexpr float fullTurn = 6.2831855f;
+
+    static constexpr int maxStretch = 64; // samples whose LFO is worked out in one go
+
+    /** One sample, given the sines of its two taps' LFO angles (the LFO has moved on already). */
+    void processOne(float* left, float* right, float sineLeft, float sineRight, float mix) noexcept
+    {
         // Both channels side by side in lanes 0 (left) and 1 (right).
         const size_t n = lineLeft.size();
         const auto size = static_cast<int32_t>(n);
         const Float4 in{ *left, *right, 0.0f, 0.0f };
-        const Float4 delay = (sinLanes(Float4{ phase, phase + 2.1f, 0.0f, 0.0f }) * 0.007f + 0.016f) * sampleRateF;
+        const Float4 delay = (Float4{ sineLeft, sineRight, 0.0f, 0.0f } * 0.007f + 0.016f) * sampleRateF;
         // The line is at most 80 ms long, so positions and indices fit an int32 exactly,
         // and for a positive position truncation is the floor.
         const float base = static_cast<float>(static_cast<int32_t>(writeIndex)) + lengthF;
@@ -54,34 +113,14 @@ public:
         finishSample(left, right, in, wet, mix);
     }
 
-    /** Call at the end of each block: lets the filters of a silent chorus reach 0. */
-    void endBlock() noexcept
+    void advancePhase() noexcept
     {
-        smooth = flushTiny(smooth);
-        dc = flushTiny(dc);
+        phase += increment;
+        if (phase > fullTurn)
+            phase -= fullTurn;
     }
 
-    /** True when the lines are empty and the filters at 0. */
-    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
-
-    /** Instead of processSample for one silent stereo sample (both 0) while
-        isResting(): the taps, the filters and the wet signal would be exactly 0 and
-        the lines stay empty, so only the dither (written out at the mix), the LFO
-        and the write position move on. */
-    void skip(float* left, float* right, float mix) noexcept
-    {
-        if (lineLeft.empty())
-            return;
-        quiet.skip(1);
-        finishSample(left, right, Float4{ *left, *right, 0.0f, 0.0f }, Float4{}, mix);
-    }
-
-    size_t getLineLength() const noexcept { return lineLeft.size(); }
-
-private:
-    static constexpr float fullTurn = 6.2831855f;
-
-    /** The dither and the mix into the output, then the write position and the LFO move on. */
+    /** The dither and the mix into the output, then the write position moves on. */
     void finishSample(float* left, float* right, Float4 in, Float4 wet, float mix) noexcept
     {
         const float noiseLeft = nextNoise();
@@ -92,9 +131,6 @@ private:
         *right = out[1];
         if (++writeIndex == lineLeft.size())
             writeIndex = 0;
-        phase += increment;
-        if (phase > fullTurn)
-            phase -= fullTurn;
     }
 
     float nextNoise() noexcept { return static_cast<float>(xorshift32(noiseState)) * 4.656613e-10f - 1.0f; }

@@ -37,6 +37,7 @@ EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) no
 EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept
 {
     EffectsSampleSources sources;
+    sources.chorusMix = rawOf(raw, Param::chorusMix);
     sources.delayFeedback = rawOf(raw, Param::delayFeedback);
     sources.delayMix = rawOf(raw, Param::delayMix);
     sources.delayLowHz = rawOf(raw, Param::delayLow);
@@ -87,6 +88,18 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void EffectsChain::processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept
 {
+    // The chorus, chunk by chunk; it rests over a chunk of silence while it holds only zeros.
+    for (int from = 0; from < numSamples; from += chunkLength)
+    {
+        const int count = std::min(chunkLength, numSamples - from);
+        float mix[chunkLength];
+        for (int i = 0; i < count; ++i)
+            mix[i] = sample(sampleSources.chorusMix);
+        if (mayRest && chorus.isResting() && isSilent(left + from, right + from, count))
+            chorus.skip(left + from, right + from, mix, count);
+        else
+            chorus.processBlock(left + from, right + from, mix, count);
+    }
     chorus.endBlock();
     applySettings(settings);
 

@@ -28,6 +28,7 @@ struct EffectsBlockSettings
     acts at once: raw parameter values (own units). */
 struct EffectsSampleSources
 {
+    const std::atomic<float>* chorusMix = nullptr;     // 0..1
     const std::atomic<float>* delayFeedback = nullptr; // 0..0.92
     const std::atomic<float>* delayMix = nullptr;      // 0..1
     const std::atomic<float>* delayLowHz = nullptr;    // the feedback band's lower corner
@@ -43,16 +44,15 @@ EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) no
 /** The parameters the effects read at every sample. */
 EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
 
-/** The effects after the voices: the stereo chorus (one sample at a time inside
-    the voice loop), then after the loop the phaser, the ping-pong delay, the
-    pre-delayed reverb with its mix and the two-times oversampled tanh. A stage
+/** The effects after the voices: the stereo chorus, the phaser, the ping-pong
+    delay, the pre-delayed reverb with its mix and the two-times oversampled tanh. A stage
     fed silence while it holds only zeros would give exactly 0 and keep its
     zeros, so it rests: it skips the arithmetic and only its LFO, smoothing,
     dither and write positions move on. */
 class EffectsChain
 {
 public:
-    /** The stages after the loop, as flags of getRestingStages. */
+    /** The stages after the chorus, as flags of getRestingStages. */
     enum RestingStage
     {
         restingPhaser = 1,
@@ -67,24 +67,15 @@ public:
         stage. The stages start at the given settings, not gliding to them. */
     void prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current);
 
-    /** The chorus on one stereo sample in place, inside the voice loop; mix 0..1. */
-    void processChorusSample(float* left, float* right, float chorusMixFraction) noexcept
-    {
-        if (mayRest && isZero(*left) && isZero(*right) && chorus.isResting())
-            chorus.skip(left, right, chorusMixFraction);
-        else
-            chorus.processSample(left, right, chorusMixFraction);
-    }
-
-    /** After the voice loop, in place on numSamples of both channels: ends the
-        chorus's block, then the phaser, delay, reverb and saturation. */
+    /** After the voices, in place on numSamples of both channels: the chorus, the
+        phaser, delay, reverb and saturation. */
     void processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept;
 
     /** Whether stages may rest (on by default; the result is the same either way).
         Off only to compare with, or time, the full arithmetic. Not while processing. */
     void setMayRest(bool shouldRest) noexcept { mayRest = shouldRest; }
 
-    /** The stages after the loop that rested in the last block (RestingStage flags). */
+    /** The stages after the chorus that rested in the last block (RestingStage flags). */
     int getRestingStages() const noexcept { return restingStages; }
 
     const StereoChorus& getChorus() const noexcept { return chorus; }

@@ -223,9 +223,6 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
                 right[n] *= g;
             }
             arpeggiator.advanceGate(stepSamples);
-
-            if (rawValue(Param::bypass) < 0.5f)
-                effects.processChorusSample(left + n, right + n, rawValue(Param::chorusMix));
         }
     }
 

@@ -4,7 +4,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace corvane;
 
@@ -124,7 +126,7 @@ TEST(StereoChorus, SilenceAtRestGivesTheSameSamplesAsTheFullPath)
         full.processSample(&l, &r, mix);
         if (l2 == 0.0f && r2 == 0.0f && resting.isResting())
         {
-            resting.skip(&l2, &r2, mix);
+            resting.skip(&l2, &r2, &mix, 1);
             ++shortPath;
         }
         else
@@ -138,4 +140,37 @@ TEST(StereoChorus, SilenceAtRestGivesTheSameSamplesAsTheFullPath)
         }
     }
     EXPECT_GT(shortPath, 48000);
+}
+
+// A block works out its LFO sines together in wide vectors; every sample must
+// come out as it does one at a time, whatever the block lengths.
+TEST(StereoChorus, BlocksGiveTheSameSamplesAsOneSampleAtATime)
+{
+    StereoChorus single, blocks;
+    single.prepare(48000.0);
+    blocks.prepare(48000.0);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::vector<float> left(48000), right(48000), mix(48000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = uniform(random);
+        right[i] = uniform(random);
+        mix[i] = 0.5f + 0.5f * std::sin(0.001f * static_cast<float>(i));
+    }
+    auto expectedLeft = left, expectedRight = right;
+    for (size_t i = 0; i < left.size(); ++i)
+        single.processSample(&expectedLeft[i], &expectedRight[i], mix[i]);
+    const int lengths[] = { 1, 7, 64, 65, 200, 3 };
+    for (int from = 0, k = 0; from < static_cast<int>(left.size()); ++k)
+    {
+        const int count = std::min(lengths[k % 6], static_cast<int>(left.size()) - from);
+        blocks.processBlock(left.data() + from, right.data() + from, mix.data() + from, count);
+        from += count;
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ(left[i], expectedLeft[i]) << i;
+        ASSERT_EQ(right[i], expectedRight[i]) << i;
+    }
 }
