@@ -167,11 +167,9 @@ std::vector<int> sixteenNotes()
 }
 } // namespace
 
-#include "/tmp/scratch/stages.inc"
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    if (getenv("STAGES")) { scratch::stageTimes(); return 0; } // SCRATCH
     bool quick = false;
     juce::String only;
     for (int i = 1; i < argc; ++i)

@@ -34,27 +34,13 @@ public:
         const float inL = *left;
         const float inR = *right;
 
-        // The echo time in samples changes only with delaySeconds (once per block at most).
-        if (!std::equal_to<float>()(delaySeconds, cachedDelaySeconds))
-        {
-            cachedDelaySeconds = delaySeconds;
-            const double wanted = static_cast<double>(delaySeconds) * sampleRate;
-            delaySamples = wanted >= 1.0 ? static_cast<uint64_t>(std::min(wanted, static_cast<double>(n - 1))) : 1;
-        }
+        setEchoTime(delaySeconds);
         const uint64_t d = delaySamples;
         const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (writeIndex + n - d) mod n
         const float yL = lineLeft[k];
         const float yR = lineRight[k];
 
-        // The corner coefficients change only with the corner frequencies.
-        if (!std::equal_to<float>()(highCutHz, cachedHighCutHz) || !std::equal_to<float>()(lowCutHz, cachedLowCutHz))
-        {
-            const auto srf = static_cast<float>(sampleRate);
-            cachedHighCutHz = highCutHz;
-            cachedLowCutHz = lowCutHz;
-            aHigh = std::exp(highCutHz * -6.2831855f / srf);
-            aLow = std::exp(lowCutHz * -6.2831855f / srf);
-        }
+        setCorners(lowCutHz, highCutHz);
         // Both channels side by side: lane 0 the right echo's filters, lane 1 the left's.
         const Float4 echo{ yR, yL, 0.0f, 0.0f };
         highCut = highCut + (echo - highCut) * (1.0f - aHigh);
@@ -70,6 +56,73 @@ public:
         *right = (1.0f - mix) * inR + mix * yR;
         if (++writeIndex == n)
             writeIndex = 0;
+    }
+
+    /** Samples of one stretch at most. */
+    static constexpr int maxStretch = 64;
+
+    /** Starts a stretch of numSamples (1..maxStretch) samples at this echo time (as
+        processSample); then call processStretchSample for each of them in order and
+        endStretch. When the echo is at least the stretch long, no sample of the
+        stretch hears what another writes, so the tanh of what goes back into the
+        lines is taken for the whole stretch at once, in wide vectors, at its end. */
+    void beginStretch(int numSamples, float delaySeconds) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        setEchoTime(delaySeconds);
+        stretchLength = numSamples;
+        stretchPosition = 0;
+        deferred = delaySamples >= static_cast<uint64_t>(numSamples);
+    }
+
+    /** The next sample of the stretch in place; the other settings as processSample. */
+    void processStretchSample(float* left, float* right, float feedback, float mix, float lowCutHz, float highCutHz) noexcept
+    {
+        if (!deferred)
+        {
+            processSample(left, right, cachedDelaySeconds, feedback, mix, lowCutHz, highCutHz);
+            return;
+        }
+        const uint64_t n = lineLeft.size();
+        const float inL = *left;
+        const float inR = *right;
+        uint64_t w = writeIndex + static_cast<uint64_t>(stretchPosition);
+        if (w >= n)
+            w -= n;
+        const uint64_t d = delaySamples;
+        const uint64_t k = w >= d ? w - d : w + n - d;
+        const float yL = lineLeft[k];
+        const float yR = lineRight[k];
+        setCorners(lowCutHz, highCutHz);
+        const Float4 echo{ yR, yL, 0.0f, 0.0f };
+        highCut = highCut + (echo - highCut) * (1.0f - aHigh);
+        lowCut = lowCut + (highCut - lowCut) * (1.0f - aLow);
+        const Float4 band = highCut - lowCut;
+        const Float4 fed = band * feedback + Float4{ inL, inR, 0.0f, 0.0f };
+        pending[2 * stretchPosition] = fed[0];
+        pending[2 * stretchPosition + 1] = fed[1];
+        ++stretchPosition;
+        *left = (1.0f - mix) * inL + mix * yL;
+        *right = (1.0f - mix) * inR + mix * yR;
+    }
+
+    /** Ends the stretch: what goes back into the lines is written. */
+    void endStretch() noexcept
+    {
+        if (!deferred)
+            return;
+        deferred = false;
+        tanhInPlace(pending, 2 * stretchLength);
+        const uint64_t n = lineLeft.size();
+        for (int i = 0; i < stretchLength; ++i)
+        {
+            lineLeft[writeIndex] = pending[2 * i];
+            lineRight[writeIndex] = pending[2 * i + 1];
+            quiet.write(pending[2 * i], pending[2 * i + 1]);
+            if (++writeIndex == n)
+                writeIndex = 0;
+        }
     }
 
     size_t getLineLength() const noexcept { return lineLeft.size(); }
@@ -97,6 +150,31 @@ public:
     }
 
 private:
+    /** The echo time in samples changes only with delaySeconds (once per block at most). */
+    void setEchoTime(float delaySeconds) noexcept
+    {
+        if (!std::equal_to<float>()(delaySeconds, cachedDelaySeconds))
+        {
+            const uint64_t n = lineLeft.size();
+            cachedDelaySeconds = delaySeconds;
+            const double wanted = static_cast<double>(delaySeconds) * sampleRate;
+            delaySamples = wanted >= 1.0 ? static_cast<uint64_t>(std::min(wanted, static_cast<double>(n - 1))) : 1;
+        }
+    }
+
+    /** The corner coefficients change only with the corner frequencies. */
+    void setCorners(float lowCutHz, float highCutHz) noexcept
+    {
+        if (!std::equal_to<float>()(highCutHz, cachedHighCutHz) || !std::equal_to<float>()(lowCutHz, cachedLowCutHz))
+        {
+            const auto srf = static_cast<float>(sampleRate);
+            cachedHighCutHz = highCutHz;
+            cachedLowCutHz = lowCutHz;
+            aHigh = std::exp(highCutHz * -6.2831855f / srf);
+            aLow = std::exp(lowCutHz * -6.2831855f / srf);
+        }
+    }
+
     std::vector<float> lineLeft, lineRight;
     Float4 highCut{}, lowCut{}; // band-pass states: lane 0 the right echo's, lane 1 the left's
     uint64_t writeIndex = 0;
@@ -106,6 +184,10 @@ private:
     float cachedDelaySeconds = -1.0f;
     uint64_t delaySamples = 1;
     QuietRun quiet; // of what the lines were fed
+    // The stretch under way: what goes back into the lines, before its tanh.
+    alignas(64) float pending[2 * maxStretch]{};
+    int stretchLength = 0, stretchPosition = 0;
+    bool deferred = false;
 };
 
 } // namespace corvane

@@ -4,8 +4,8 @@
 #include "dsp/QuietRun.h"
 #include "dsp/Xorshift.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 

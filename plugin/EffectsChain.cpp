@@ -12,6 +12,7 @@ namespace corvane
 namespace
 {
 constexpr int chunkLength = 64;
+static_assert(chunkLength <= PingPongDelay::maxStretch);
 
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
@@ -126,15 +127,21 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
             const int to = std::min(end, from + chunkLength);
             float dryLeft[chunkLength], dryRight[chunkLength];
             if (!delayRests)
+            {
+                // The phaser and the delay sample by sample in one pass, so that the
+                // delay's work overlaps the phaser's feedback chain.
+                delay.beginStretch(to - from, settings.delaySeconds);
                 for (int n = from; n < to; ++n)
                 {
                     if (!phaserRests)
                         phaser.processSample(left[n], right[n]);
                     const float space = sample(sampleSources.space);
-                    delay.processSample(left + n, right + n, settings.delaySeconds, sample(sampleSources.delayFeedback),
-                                        clamp01(sample(sampleSources.delayMix) + 0.2f * space), sample(sampleSources.delayLowHz),
-                                        sample(sampleSources.delayHighHz));
+                    delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
+                                               clamp01(sample(sampleSources.delayMix) + 0.2f * space),
+                                               sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
                 }
+                delay.endStretch();
+            }
             std::copy(left + from, left + to, dryLeft);
             std::copy(right + from, right + to, dryRight);
             if (!reverbRests)
