@@ -61,11 +61,12 @@ public:
     /** Samples of one stretch at most. */
     static constexpr int maxStretch = 64;
 
-    /** Starts a stretch of numSamples (1..maxStretch) samples at this echo time (as
-        processSample); then call processStretchSample for each of them in order and
-        endStretch. When the echo is at least the stretch long, no sample of the
-        stretch hears what another writes, so the tanh of what goes back into the
-        lines is taken for the whole stretch at once, in wide vectors, at its end. */
+    /** Starts a stretch of numSamples samples at this echo time (as processSample);
+        then call processStretchSample for each of them in order and endStretch.
+        When the stretch is at most maxStretch and the echo at least as long, no
+        sample of the stretch hears what another writes, so the tanh of what goes
+        back into the lines is taken for the whole stretch at its end, in wide
+        vectors; otherwise the stretch goes sample by sample. */
     void beginStretch(int numSamples, float delaySeconds) noexcept
     {
         if (lineLeft.empty())
@@ -73,7 +74,7 @@ public:
         setEchoTime(delaySeconds);
         stretchLength = numSamples;
         stretchPosition = 0;
-        deferred = delaySamples >= static_cast<uint64_t>(numSamples);
+        deferred = numSamples <= maxStretch && delaySamples >= static_cast<uint64_t>(numSamples);
     }
 
     /** The next sample of the stretch in place; the other settings as processSample. */

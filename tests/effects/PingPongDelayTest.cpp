@@ -114,3 +114,36 @@ TEST(PingPongDelay, UnpreparedPassesThrough)
     EXPECT_EQ(l, 0.3f);
     EXPECT_EQ(r, -0.4f);
 }
+
+// In stretches the tanh of what goes back into the lines is taken at the end,
+// in wide vectors, when no sample of the stretch hears another's; with a
+// shorter echo the stretch goes sample by sample. Either way every sample must
+// be what processSample gives, also when the echo time and the corners move.
+TEST(PingPongDelay, StretchesGiveTheSameSamplesAsOneSampleAtATime)
+{
+    for (const float delaySeconds : { 0.25f, 0.0004f, 0.0013f })
+    {
+        PingPongDelay single, stretches;
+        single.prepare(48000.0);
+        stretches.prepare(48000.0);
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> uniform(-0.8f, 0.8f);
+        int length = 7;
+        for (int from = 0; from < 96000; from += length, length = length % 64 + 9)
+        {
+            const float echo = from < 48000 ? delaySeconds : delaySeconds * 1.5f;
+            const float lowHz = from < 70000 ? 100.0f : 300.0f;
+            stretches.beginStretch(length, echo);
+            for (int i = 0; i < length; ++i)
+            {
+                float l = uniform(random), r = uniform(random);
+                float l2 = l, r2 = r;
+                single.processSample(&l, &r, echo, 0.9f, 0.7f, lowHz, 9000.0f);
+                stretches.processStretchSample(&l2, &r2, 0.9f, 0.7f, lowHz, 9000.0f);
+                ASSERT_EQ(l, l2) << delaySeconds << " " << from + i;
+                ASSERT_EQ(r, r2) << delaySeconds << " " << from + i;
+            }
+            stretches.endStretch();
+        }
+    }
+}
