@@ -4,6 +4,7 @@
 #include "dsp/FastMath.h"
 #include "dsp/QuietRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -30,17 +31,7 @@ public:
     void setPreDelayMs(float ms) noexcept { preDelayMs = ms < 0.0f ? 0.0f : (ms > 200.0f ? 200.0f : ms); }
 
     /** The pre-delay tap of the coming sample, in whole samples (1 .. N-2). */
-    uint64_t tapSamples() const noexcept
-    {
-        const uint64_t n = lineLeft.size();
-        const float tapMs = sinLane(angle) * 1.5f + preDelayMs + 2.0f;
-        const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
-        // A signed conversion (one instruction) gives the same whole part for these lengths.
-        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(static_cast<int64_t>(wanted)) : 1;
-        if (d > n - 2)
-            d = n - 2;
-        return d;
-    }
+    uint64_t tapSamples() const noexcept { return tapFor(sinLane(angle)); }
 
     /** One stereo sample in place: pre-delay, then the reverb (wet only). */
     void processSample(float* left, float* right) noexcept { processBlock(left, right, 1); }
@@ -51,20 +42,31 @@ public:
         if (!lineLeft.empty())
         {
             const uint64_t n = lineLeft.size();
-            for (int i = 0; i < numSamples; ++i)
+            for (int start = 0; start < numSamples; start += maxStretch)
             {
-                const uint64_t d = tapSamples();
-                const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
-                const float inL = left[i];
-                const float inR = right[i];
-                left[i] = lineLeft[k];
-                right[i] = lineRight[k];
-                lineLeft[writeIndex] = inL;
-                lineRight[writeIndex] = inR;
-                quiet.write(inL, inR);
-                if (++writeIndex == n)
-                    writeIndex = 0;
-                advanceWobble();
+                // The wobble's sines of a stretch at once, in wide vectors.
+                const int count = std::min(maxStretch, numSamples - start);
+                alignas(64) float sines[maxStretch];
+                for (int i = 0; i < count; ++i)
+                {
+                    sines[i] = angle;
+                    advanceWobble();
+                }
+                sinInPlace(sines, count);
+                for (int i = start; i < start + count; ++i)
+                {
+                    const uint64_t d = tapFor(sines[i - start]);
+                    const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
+                    const float inL = left[i];
+                    const float inR = right[i];
+                    left[i] = lineLeft[k];
+                    right[i] = lineRight[k];
+                    lineLeft[writeIndex] = inL;
+                    lineRight[writeIndex] = inR;
+                    quiet.write(inL, inR);
+                    if (++writeIndex == n)
+                        writeIndex = 0;
+                }
             }
         }
         reverb.processStereo(left, right, numSamples);
@@ -97,6 +99,21 @@ public:
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:
+    static constexpr int maxStretch = 64; // samples whose wobble is worked out in one go
+
+    /** The tap in whole samples (1 .. N-2) for the wobble's sine. */
+    uint64_t tapFor(float wobbleSine) const noexcept
+    {
+        const uint64_t n = lineLeft.size();
+        const float tapMs = wobbleSine * 1.5f + preDelayMs + 2.0f;
+        const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
+        // A signed conversion (one instruction) gives the same whole part for these lengths.
+        uint64_t d = wanted >= 1.0 ? static_cast<uint64_t>(static_cast<int64_t>(wanted)) : 1;
+        if (d > n - 2)
+            d = n - 2;
+        return d;
+    }
+
     void advanceWobble() noexcept
     {
         angle += increment;
