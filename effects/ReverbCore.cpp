@@ -23,7 +23,7 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
 {
     alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];
     alignas(32) float combOut[2][maxChunk];
-    alignas(32) float lanes[maxChunk][numCombs]; // per sample, one value per comb
+    alignas(32) float lanes[2][maxChunk][numCombs]; // per channel and sample, one value per comb
     for (int i = 0; i < n; ++i)
     {
         input[i] = (left[i] + right[i]) * gain;
@@ -31,10 +31,11 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
         feedbackLevel[i] = feedback.getNextValue();
     }
 
+    // Gather what the combs give out over the chunk: lanes[c][i][j] for comb j of
+    // channel c, and each channel's sum, comb by comb in order, as the one-sample
+    // loop adds them.
     for (int c = 0; c < 2; ++c)
     {
-        // Gather what the combs give out over the chunk: lanes[i][j] for comb j, and the
-        // channel's sum, comb by comb in order, as the one-sample loop adds them.
         float* const sum = combOut[c];
         std::fill(sum, sum + n, 0.0f);
         for (int j = 0; j < numCombs; ++j)
@@ -43,32 +44,44 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
                             {
                                 for (int i = 0; i < count; ++i)
                                 {
-                                    lanes[offset + i][j] = samples[i];
+                                    lanes[c][offset + i][j] = samples[i];
                                     sum[offset + i] += samples[i];
                                 }
                             });
+    }
 
-        // The damping low-passes, all eight combs at once; what goes back into each line.
-        Vec8 last;
-        std::memcpy(&last, combLast[c], sizeof last);
-        for (int i = 0; i < n; ++i)
-        {
-            Vec8 output;
-            std::memcpy(&output, lanes[i], sizeof output);
-            last = output * (1.0f - damp[i]) + last * damp[i];
-            undenormalise(last);
-            Vec8 written = input[i] + last * feedbackLevel[i];
-            undenormalise(written);
-            std::memcpy(lanes[i], &written, sizeof written);
-        }
-        std::memcpy(combLast[c], &last, sizeof last);
+    // The damping low-passes, all eight combs of both channels at once (two
+    // independent chains side by side); what goes back into each line.
+    Vec8 lastLeft, lastRight;
+    std::memcpy(&lastLeft, combLast[0], sizeof lastLeft);
+    std::memcpy(&lastRight, combLast[1], sizeof lastRight);
+    for (int i = 0; i < n; ++i)
+    {
+        Vec8 outputLeft, outputRight;
+        std::memcpy(&outputLeft, lanes[0][i], sizeof outputLeft);
+        std::memcpy(&outputRight, lanes[1][i], sizeof outputRight);
+        lastLeft = outputLeft * (1.0f - damp[i]) + lastLeft * damp[i];
+        lastRight = outputRight * (1.0f - damp[i]) + lastRight * damp[i];
+        undenormalise(lastLeft);
+        undenormalise(lastRight);
+        Vec8 writtenLeft = input[i] + lastLeft * feedbackLevel[i];
+        Vec8 writtenRight = input[i] + lastRight * feedbackLevel[i];
+        undenormalise(writtenLeft);
+        undenormalise(writtenRight);
+        std::memcpy(lanes[0][i], &writtenLeft, sizeof writtenLeft);
+        std::memcpy(lanes[1][i], &writtenRight, sizeof writtenRight);
+    }
+    std::memcpy(combLast[0], &lastLeft, sizeof lastLeft);
+    std::memcpy(combLast[1], &lastRight, sizeof lastRight);
 
+    for (int c = 0; c < 2; ++c)
+    {
         for (int j = 0; j < numCombs; ++j)
             comb[c][j].stretches(n,
                                  [&](float* samples, int offset, int count)
                                  {
                                      for (int i = 0; i < count; ++i)
-                                         samples[i] = lanes[offset + i][j];
+                                         samples[i] = lanes[c][offset + i][j];
                                  });
 
         // The four all-passes in series, each over the whole chunk.
