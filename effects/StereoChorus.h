@@ -30,24 +30,43 @@ public:
         processSample on each in turn. */
     void processBlock(float* left, float* right, const float* mix, int numSamples) noexcept
     {
-        if (lineLeft.empty())
-            return;
         for (int start = 0; start < numSamples; start += maxStretch)
         {
             const int count = std::min(maxStretch, numSamples - start);
-            // The LFO of the whole stretch first, its sines in wide vectors: both
-            // taps of sample i at 2i and 2i + 1.
-            alignas(64) float sines[2 * maxStretch];
-            for (int i = 0; i < count; ++i)
-            {
-                sines[2 * i] = phase;
-                sines[2 * i + 1] = phase + 2.1f;
-                advancePhase();
-            }
-            sinInPlace(sines, 2 * count);
-            for (int i = 0; i < count; ++i)
-                processOne(left + start + i, right + start + i, sines[2 * i], sines[2 * i + 1], mix[start + i]);
+            beginStretch(count);
+            for (int i = start; i < start + count; ++i)
+                processStretchSample(left + i, right + i, mix[i]);
         }
+    }
+
+    /** Samples of one stretch at most. */
+    static constexpr int maxStretch = 64;
+
+    /** Starts a stretch of numSamples (1..maxStretch) samples: works out their LFO
+        sines at once, in wide vectors. Then call processStretchSample for each of
+        them in order. */
+    void beginStretch(int numSamples) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        // Both taps of sample i at 2i and 2i + 1.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sines[2 * i] = phase;
+            sines[2 * i + 1] = phase + 2.1f;
+            advancePhase();
+        }
+        sinInPlace(sines, 2 * numSamples);
+        stretchPosition = 0;
+    }
+
+    /** The next sample of the stretch in place; mix 0..1. */
+    void processStretchSample(float* left, float* right, float mix) noexcept
+    {
+        if (lineLeft.empty())
+            return;
+        processOne(left, right, sines[2 * stretchPosition], sines[2 * stretchPosition + 1], mix);
+        ++stretchPosition;
     }
 
     /** Call at the end of each block: lets the filters of a silent chorus reach 0. */
@@ -80,8 +99,6 @@ public:
 
 private:
     static constexpr float fullTurn = 6.2831855f;
-
-    static constexpr int maxStretch = 64; // samples whose LFO is worked out in one go
 
     /** One sample, given the sines of its two taps' LFO angles (the LFO has moved on already). */
     void processOne(float* left, float* right, float sineLeft, float sineRight, float mix) noexcept
@@ -143,7 +160,9 @@ private:
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
     Float4 smooth{}, dc{}; // per channel, lanes 0 and 1
     uint32_t noiseState = 0x17A42E65u;
-    QuietRun quiet; // of what the lines were given
+    QuietRun quiet;                            // of what the lines were given
+    alignas(64) float sines[2 * maxStretch]{}; // the stretch under way: its taps' LFO sines
+    int stretchPosition = 0;
 };
 
 } // namespace corvane

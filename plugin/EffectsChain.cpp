@@ -12,7 +12,7 @@ namespace corvane
 namespace
 {
 constexpr int chunkLength = 64;
-static_assert(chunkLength <= PingPongDelay::maxStretch);
+static_assert(chunkLength <= PingPongDelay::maxStretch && chunkLength <= StereoChorus::maxStretch);
 
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
@@ -89,25 +89,29 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void EffectsChain::processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept
 {
-    // The chorus, chunk by chunk; it rests over a chunk of silence while it holds only zeros.
-    for (int from = 0; from < numSamples; from += chunkLength)
-    {
-        const int count = std::min(chunkLength, numSamples - from);
-        float mix[chunkLength];
-        for (int i = 0; i < count; ++i)
-            mix[i] = sample(sampleSources.chorusMix);
-        if (mayRest && chorus.isResting() && isSilent(left + from, right + from, count))
-            chorus.skip(left + from, right + from, mix, count);
-        else
-            chorus.processBlock(left + from, right + from, mix, count);
-    }
-    chorus.endBlock();
+    // A block with sound in it goes through the chorus, the phaser and the delay
+    // sample by sample in one pass, so that their work overlaps the phaser's
+    // feedback chain; none of them can rest then. A silent block goes through the
+    // chorus first (it rests while it holds only zeros, but its dither sounds at
+    // any mix), and the stages after it rest in order: the delay only behind a
+    // resting phaser, the reverb only behind a resting delay (its tail, once
+    // sounded, never quite reaches 0); the saturation rests wherever its input is silent.
+    const bool fused = !mayRest || !isSilent(left, right, numSamples);
+    if (!fused)
+        for (int from = 0; from < numSamples; from += chunkLength)
+        {
+            const int count = std::min(chunkLength, numSamples - from);
+            float mix[chunkLength];
+            for (int i = 0; i < count; ++i)
+                mix[i] = sample(sampleSources.chorusMix);
+            if (chorus.isResting())
+                chorus.skip(left + from, right + from, mix, count);
+            else
+                chorus.processBlock(left + from, right + from, mix, count);
+        }
     applySettings(settings);
 
-    // Stages rest in order: the delay only behind a resting phaser, the reverb
-    // only behind a resting delay (its tail, once sounded, never quite reaches
-    // 0); the saturation rests wherever its input is silent.
-    const bool silentInput = mayRest && isSilent(left, right, numSamples);
+    const bool silentInput = !fused && isSilent(left, right, numSamples);
     const bool phaserRests = silentInput && phaser.isResting();
     const bool delayRests = phaserRests && delay.isResting();
     const bool reverbRests = delayRests && reverbAtRest;
@@ -128,11 +132,13 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
             float dryLeft[chunkLength], dryRight[chunkLength];
             if (!delayRests)
             {
-                // The phaser and the delay sample by sample in one pass, so that the
-                // delay's work overlaps the phaser's feedback chain.
                 delay.beginStretch(to - from, settings.delaySeconds);
+                if (fused)
+                    chorus.beginStretch(to - from);
                 for (int n = from; n < to; ++n)
                 {
+                    if (fused)
+                        chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
                     if (!phaserRests)
                         phaser.processSample(left[n], right[n]);
                     const float space = sample(sampleSources.space);
@@ -161,6 +167,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
             phaser.endBlock();
         oversampling.endBlock();
     }
+    chorus.endBlock();
     if (delayRests)
         delay.skip(numSamples);
     else
