@@ -216,6 +216,9 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     for (int v = 0; v < numVoices; ++v)
         if (voices[v].isActive())
             active[activeCount++] = v;
+    int soundedAtStart[numVoices];
+    const int soundedCount = activeCount;
+    std::copy(active, active + activeCount, soundedAtStart);
 
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
@@ -261,18 +264,20 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         left[n] += 0.18f * l;
         right[n] += 0.18f * r;
 
-        // Keep each voice's cutoff; a voice that has just fallen silent leaves the run,
-        // and its lane adds nothing from now on (a silent lane keeps its state).
+        // A voice that has just fallen silent leaves the run, and its lane adds
+        // nothing from now on (a silent lane keeps its state).
         int kept = 0;
         for (int i = 0; i < activeCount; ++i)
         {
             const int v = active[i];
-            voices[v].setLastCutoff(frame.cutoff[v]);
             if (voices[v].isActive())
                 active[kept++] = v;
         }
         activeCount = kept;
     }
+    // Each voice that sounded keeps the cutoff of the run's last sample.
+    for (int i = 0; i < soundedCount; ++i)
+        voices[soundedAtStart[i]].setLastCutoff(frame.cutoff[soundedAtStart[i]]);
 }
 
 } // namespace corvane

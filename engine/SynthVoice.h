@@ -70,7 +70,7 @@ public:
     bool isKeyHeld() const noexcept { return keyHeld; }
     uint64_t age = 0;
 
-    /** The cutoff this voice used for its last sample, in Hz. */
+    /** The cutoff this voice used at the end of its last engine run, in Hz. */
     float getLastCutoff() const noexcept { return lastCutoff; }
     void setLastCutoff(float hz) noexcept { lastCutoff = hz; }
 
