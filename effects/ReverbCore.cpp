@@ -25,10 +25,18 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
     alignas(32) float combOut[2][maxChunk];
     alignas(32) float lanes[2][maxChunk][numCombs]; // per channel and sample, one value per comb
     for (int i = 0; i < n; ++i)
-    {
         input[i] = (left[i] + right[i]) * gain;
-        damp[i] = damping.getNextValue();
-        feedbackLevel[i] = feedback.getNextValue();
+    // A settled smoother gives its target at every sample.
+    if (damping.isSmoothing() || feedback.isSmoothing())
+        for (int i = 0; i < n; ++i)
+        {
+            damp[i] = damping.getNextValue();
+            feedbackLevel[i] = feedback.getNextValue();
+        }
+    else
+    {
+        std::fill(damp, damp + n, damping.getTargetValue());
+        std::fill(feedbackLevel, feedbackLevel + n, feedback.getTargetValue());
     }
 
     // Gather what the combs give out over the chunk: lanes[c][i][j] for comb j of
@@ -102,15 +110,22 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
                            });
     }
 
-    for (int i = 0; i < n; ++i)
+    const auto mixOut = [&](int i, float dry, float wet1, float wet2)
     {
-        const float dry = dryGain.getNextValue();
-        const float wet1 = wetGain1.getNextValue();
-        const float wet2 = wetGain2.getNextValue();
         const float outL = combOut[0][i], outR = combOut[1][i];
         left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
         right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
-    }
+    };
+    if (dryGain.isSmoothing() || wetGain1.isSmoothing() || wetGain2.isSmoothing())
+        for (int i = 0; i < n; ++i)
+        {
+            const float dry = dryGain.getNextValue();
+            const float wet1 = wetGain1.getNextValue();
+            mixOut(i, dry, wet1, wetGain2.getNextValue());
+        }
+    else
+        for (int i = 0; i < n; ++i)
+            mixOut(i, dryGain.getTargetValue(), wetGain1.getTargetValue(), wetGain2.getTargetValue());
 }
 
 } // namespace corvane

@@ -158,8 +158,10 @@ void StereoPhaser::runLfo(int numSamples, bool allCoefficients) noexcept
 void StereoPhaser::process(float* left, float* right, int numSamples) noexcept
 {
     beginBlock(numSamples);
+    Running r = beginStretch();
     for (int i = 0; i < numSamples; ++i)
-        processSample(left[i], right[i]);
+        processSample(r, left[i], right[i]);
+    endStretch(r);
     endBlock();
 }
 

@@ -19,6 +19,8 @@ namespace corvane
 class StereoPhaser
 {
 public:
+    static constexpr int numStages = 6;
+
     StereoPhaser();
 
     /** Sample rate in Hz and the longest block to come; sizes the LFO buffer. */
@@ -42,30 +44,86 @@ public:
         then call processSample once for each of its samples, in order, and endBlock. */
     void beginBlock(int numSamples) noexcept;
 
+    /** What changes from sample to sample inside a block: the filters, the
+        feedback and the LFO step. A caller that runs a stretch of samples holds a
+        copy of it, so that the compiler keeps it in registers instead of reading
+        it back from memory at every sample (a store to any float might change it). */
+    struct Running
+    {
+        Float4 state[numStages];
+        Float4 lastOutput;
+        float coefficient;
+        int counter, step;
+        // When no smoothing is under way at the start, the gains stay put over the stretch.
+        bool settled;
+        float feedbackLeft, feedbackRight, wet, dry;
+    };
+
+    /** The running values, to pass to processSample over a stretch of samples and
+        hand back to endStretch. */
+    Running beginStretch() const noexcept
+    {
+        Running r{};
+        for (int n = 0; n < numStages; ++n)
+            r.state[n] = state[n];
+        r.lastOutput = lastOutput;
+        r.coefficient = coefficient;
+        r.counter = counter;
+        r.step = step;
+        r.settled =
+            !feedbackLeft.isSmoothing() && !feedbackRight.isSmoothing() && !wetVolume.isSmoothing() && !dryVolume.isSmoothing();
+        r.feedbackLeft = feedbackLeft.getTargetValue();
+        r.feedbackRight = feedbackRight.getTargetValue();
+        r.wet = wetVolume.getTargetValue();
+        r.dry = dryVolume.getTargetValue();
+        return r;
+    }
+
+    /** Takes back the running values after a stretch. */
+    void endStretch(const Running& r) noexcept
+    {
+        for (int n = 0; n < numStages; ++n)
+            state[n] = r.state[n];
+        lastOutput = r.lastOutput;
+        coefficient = r.coefficient;
+        counter = r.counter;
+        step = r.step;
+    }
+
     /** The next sample of the block, both channels in place. */
     void processSample(float& left, float& right) noexcept
     {
-        if (counter == 0 && step < stepsAvailable)
-            coefficient = stepCoefficients[static_cast<size_t>(step++)];
-        if (++counter == updateInterval)
-            counter = 0;
+        Running r = beginStretch();
+        processSample(r, left, right);
+        endStretch(r);
+    }
+
+    /** The next sample of the block, both channels in place, on running values
+        from beginStretch. */
+    [[gnu::always_inline]] void processSample(Running& r, float& left, float& right) noexcept
+    {
+        if (r.counter == 0 && r.step < stepsAvailable)
+            r.coefficient = stepCoefficients[static_cast<size_t>(r.step++)];
+        if (++r.counter == updateInterval)
+            r.counter = 0;
 
         // Both channels side by side in lanes 0 (left) and 1 (right).
         const Float4 dry{ left, right, 0.0f, 0.0f };
-        Float4 x = dry - lastOutput;
-        const float g = coefficient;
+        Float4 x = dry - r.lastOutput;
+        const float g = r.coefficient;
         for (int n = 0; n < numStages; ++n)
         {
-            const Float4 v = g * (x - state[n]);
-            const Float4 y = v + state[n];
-            state[n] = y + v;
+            const Float4 v = g * (x - r.state[n]);
+            const Float4 y = v + r.state[n];
+            r.state[n] = y + v;
             x = 2 * y - x;
         }
-        const float feedbackL = feedbackLeft.getNextValue();
-        const float feedbackR = feedbackRight.getNextValue();
-        lastOutput = x * Float4{ feedbackL, feedbackR, 0.0f, 0.0f };
-        const float wet = wetVolume.getNextValue();
-        const float dryGain = dryVolume.getNextValue();
+        // A settled smoother gives its target.
+        const float feedbackL = r.settled ? r.feedbackLeft : feedbackLeft.getNextValue();
+        const float feedbackR = r.settled ? r.feedbackRight : feedbackRight.getNextValue();
+        r.lastOutput = x * Float4{ feedbackL, feedbackR, 0.0f, 0.0f };
+        const float wet = r.settled ? r.wet : wetVolume.getNextValue();
+        const float dryGain = r.settled ? r.dry : dryVolume.getNextValue();
         const Float4 out = x * wet + dry * dryGain;
         left = out[0];
         right = out[1];
@@ -92,7 +150,6 @@ private:
     float coefficientFor(float cutoffHz) const noexcept;
     float upperFrequency() const noexcept;
 
-    static constexpr int numStages = 6;
     static constexpr int updateInterval = 4; // the LFO and the coefficient move every 4 samples
 
     double sampleRate = 44100.0;

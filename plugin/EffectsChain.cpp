@@ -135,17 +135,19 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
                 delay.beginStretch(to - from, settings.delaySeconds);
                 if (fused)
                     chorus.beginStretch(to - from);
+                auto running = phaser.beginStretch();
                 for (int n = from; n < to; ++n)
                 {
                     if (fused)
                         chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
                     if (!phaserRests)
-                        phaser.processSample(left[n], right[n]);
+                        phaser.processSample(running, left[n], right[n]);
                     const float space = sample(sampleSources.space);
                     delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
                                                clamp01(sample(sampleSources.delayMix) + 0.2f * space),
                                                sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
                 }
+                phaser.endStretch(running);
                 delay.endStretch();
             }
             std::copy(left + from, left + to, dryLeft);
