@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace corvane;
@@ -129,5 +130,36 @@ TEST(ReverbCore, SampleForSampleTheSameAsJucesReverb)
                 ASSERT_EQ(right[i], oursRight[i]) << rate << " block " << block << " sample " << i;
             }
         }
+    }
+}
+
+// A block works out the wobble's sines of a stretch together and runs the
+// reverb in chunks; every sample must come out as it does one at a time,
+// whatever the block lengths, also while the pre-delay moves.
+TEST(PreDelayReverb, BlocksGiveTheSameSamplesAsOneSampleAtATime)
+{
+    PreDelayReverb single, blocks;
+    single.prepare(48000.0);
+    blocks.prepare(48000.0);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    int length = 1;
+    for (int from = 0, block = 0; from < 96000; from += length, length = length * 7 % 151 + 1, ++block)
+    {
+        const float preDelayMs = block % 40 < 20 ? 0.0f : 35.0f;
+        single.setPreDelayMs(preDelayMs);
+        blocks.setPreDelayMs(preDelayMs);
+        std::vector<float> left(static_cast<size_t>(length)), right(static_cast<size_t>(length));
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = uniform(random);
+            right[i] = uniform(random);
+        }
+        auto expectedLeft = left, expectedRight = right;
+        for (size_t i = 0; i < left.size(); ++i)
+            single.processSample(&expectedLeft[i], &expectedRight[i]);
+        blocks.processBlock(left.data(), right.data(), length);
+        ASSERT_EQ(left, expectedLeft) << from;
+        ASSERT_EQ(right, expectedRight) << from;
     }
 }
