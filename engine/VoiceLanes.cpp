@@ -182,6 +182,8 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
     CORVANE_LANES
     for (int v = 0; v < lanesUsed; ++v)
         liveScale[v] = in.live[v] != 0 ? 1.0 : 0.0;
+    // Each row's oscillators, mix and drive, into xs[s].
+    alignas(64) float xs[rows][voices];
     for (int s = 0; s < count; ++s)
     {
         // Slot frequencies: the detune in cents through the first-order approximation of 2^(cents/1200).
@@ -198,39 +200,60 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
         setIncrements(lanes.increment[1][s], f2, in.invSampleRate, liveScale, lanesUsed);
         setIncrements(lanes.increment[2][s], f3, in.invSampleRate, liveScale, lanesUsed);
 
-        alignas(64) float s1[voices], s2[voices], s3[voices], x[voices];
+        alignas(64) float s1[voices], s2[voices], s3[voices];
         oscillateShape(in.wave1, lanes.phase[0][s], lanes.increment[0][s], lanes.triangle[0][s], in.duty, in.live, s1, lanesUsed);
         oscillateShape(in.wave2, lanes.phase[1][s], lanes.increment[1][s], lanes.triangle[1][s], in.duty, in.live, s2, lanesUsed);
         oscillateShape(in.subShape, lanes.phase[2][s], lanes.increment[2][s], lanes.triangle[2][s], 0.5f, in.live, s3, lanesUsed);
+        float* const x = xs[s];
         CORVANE_LANES
         for (int v = 0; v < lanesUsed; ++v)
         {
             const float mix = s2[v] * in.osc2Level + s1[v] * in.osc1Level + s3[v] * in.subLevel + in.noise[s][v] * in.noiseLevel;
             x[v] = saturate(in.preGain * mix);
         }
+    }
 
-        if (in.ladder)
+    if (in.ladder)
+    {
+        // The ladder's four stages are a chain of soft clips within a row, but the
+        // rows are independent: each stage runs over all rows before the next, so
+        // that the rows' chains overlap instead of waiting for each other.
+        alignas(64) float value[rows][voices];
+        for (int s = 0; s < count; ++s)
         {
             CORVANE_LANES
             for (int v = 0; v < lanesUsed; ++v)
+                value[s][v] = saturate(saturate(xs[s][v] - 3.8f * r * lanes.stage[s][3][v]));
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int s = 0; s < count; ++s)
             {
-                const bool live = in.live[v] != 0;
-                const float g = coefficient[v];
-                float value = saturate(saturate(x[v] - 3.8f * r * lanes.stage[s][3][v]));
-                for (int k = 0; k < 4; ++k)
+                float* const stage = lanes.stage[s][k];
+                float* const saturated = lanes.saturated[s][k];
+                float* const rowValue = value[s];
+                CORVANE_LANES
+                for (int v = 0; v < lanesUsed; ++v)
                 {
-                    float st = lanes.stage[s][k][v] + g * (value - lanes.saturated[s][k][v]);
+                    const bool live = in.live[v] != 0;
+                    float st = stage[v] + coefficient[v] * (rowValue[v] - saturated[v]);
                     st = std::abs(st) < 1e-20f ? 0.0f : st;
                     const float sat = saturate(st);
-                    lanes.stage[s][k][v] = live ? st : lanes.stage[s][k][v];
-                    lanes.saturated[s][k][v] = live ? sat : lanes.saturated[s][k][v];
-                    value = sat;
+                    stage[v] = live ? st : stage[v];
+                    saturated[v] = live ? sat : saturated[v];
+                    rowValue[v] = sat;
                 }
-                x[v] = lanes.stage[s][3][v];
             }
-        }
-        else
+        for (int s = 0; s < count; ++s)
         {
+            CORVANE_LANES
+            for (int v = 0; v < lanesUsed; ++v)
+                xs[s][v] = lanes.stage[s][3][v];
+        }
+    }
+    else
+        for (int s = 0; s < count; ++s)
+        {
+            float* const x = xs[s];
             CORVANE_LANES
             for (int v = 0; v < lanesUsed; ++v)
             {
@@ -249,6 +272,10 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
             }
         }
 
+    // Each row's gain and panning, added in slot order.
+    for (int s = 0; s < count; ++s)
+    {
+        const float* const x = xs[s];
         const float rowPosition = in.positions[s] * in.spread;
         const float cachedLeft = in.panLeft[s];
         const float cachedRight = in.panRight[s];
