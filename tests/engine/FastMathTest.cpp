@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace corvane;
 
@@ -79,7 +81,7 @@ TEST(FastMath, TanhLimitsAndSpecialValues)
     }
 }
 
-TEST(FastMath, FourLaneVersionsGiveTheSameBits)
+TEST(FastMath, VectorVersionsGiveTheSameBits)
 {
     for (float x = -20.0f; x <= 20.0f; x += 0.0007f)
     {
@@ -92,4 +94,23 @@ TEST(FastMath, FourLaneVersionsGiveTheSameBits)
             ASSERT_EQ(s[lane], sinLane(in[lane])) << in[lane];
         }
     }
+    // Over stretches: sixteen at a time, then the rest four at a time.
+    std::vector<float> values;
+    for (float x = -20.0f; x <= 20.0f; x += 0.0013f)
+        values.push_back(x);
+    for (const int length : { 16, 37, 3 })
+        for (size_t from = 0; from + static_cast<size_t>(length) <= values.size(); from += static_cast<size_t>(length))
+        {
+            float t[40], s[40];
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(from), length, t);
+            std::copy_n(t, length, s);
+            tanhInPlace(t, length);
+            sinInPlace(s, length);
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = values[from + static_cast<size_t>(i)];
+                ASSERT_EQ(t[i], tanhLane(x)) << x;
+                ASSERT_EQ(s[i], sinLane(x)) << x;
+            }
+        }
 }
