@@ -184,6 +184,27 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     render(left, right, startSample, numSamples, params.cutoff);
 }
 
+namespace
+{
+/** Some of the first n values is not 0 (n is 1, 4, 8 or 16). */
+bool anyNonZero(const float* x, int n) noexcept
+{
+    bool any = false;
+    for (int v = 0; v < n; ++v)
+        any |= std::abs(x[v]) > 0.0f;
+    return any;
+}
+
+/** How many of the first n lanes' amplitude envelopes are active. */
+int countSounding(const lanes::EnvelopeLanes& amp, int n) noexcept
+{
+    int count = 0;
+    for (int v = 0; v < n; ++v)
+        count += amp.state[v] != lanes::EnvelopeLanes::idle ? 1 : 0;
+    return count;
+}
+} // namespace
+
 void SynthEngine::render(float* left, float* right, int startSample, int numSamples, float cutoff) noexcept
 {
     if (countActiveVoices() == 0)
@@ -238,20 +259,17 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         lanes::controlVoices(ampEnvelopes, filterEnvelopes, control, frame.live, frame.pitchOctaves, frame.cutoffHz,
                              frame.cutoffOctaves, frame.gain, frame.panMod);
 
-        bool anyPanMod = false;
-        for (int i = 0; i < activeCount; ++i)
-        {
-            const int v = active[i];
-            anyPanMod = anyPanMod || std::abs(frame.panMod[v]) > 0.0f;
-            if (block.noiseOn)
+        // Silent lanes below lanesUsed have no pan modulation, so all of them may be asked.
+        in.anyPanMod = anyNonZero(frame.panMod, in.lanesUsed);
+        if (block.noiseOn)
+            for (int i = 0; i < activeCount; ++i)
             {
+                const int v = active[i];
                 float voiceNoise[lanes::rows];
                 voices[v].drawNoise(slots, block.noiseType, voiceNoise);
                 for (int k = 0; k < slots; ++k)
                     frame.noise[k][v] = voiceNoise[k];
             }
-        }
-        in.anyPanMod = anyPanMod;
         // All sixteen cleared: a fixed count is a few vector stores, not a call.
         alignas(64) float sumLeft[lanes::voices]{}, sumRight[lanes::voices]{};
         lanes::runRows(slotLanes, in, slots, sumLeft, sumRight, frame.cutoff);
@@ -265,15 +283,20 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
         right[n] += 0.18f * r;
 
         // A voice that has just fallen silent leaves the run, and its lane adds
-        // nothing from now on (a silent lane keeps its state).
-        int kept = 0;
-        for (int i = 0; i < activeCount; ++i)
+        // nothing from now on (a silent lane keeps its state). Voices start only
+        // between runs, so the sounding lanes can only become fewer: counting them
+        // tells whether the list must be walked.
+        if (countSounding(ampEnvelopes, in.lanesUsed) != activeCount)
         {
-            const int v = active[i];
-            if (voices[v].isActive())
-                active[kept++] = v;
+            int kept = 0;
+            for (int i = 0; i < activeCount; ++i)
+            {
+                const int v = active[i];
+                if (voices[v].isActive())
+                    active[kept++] = v;
+            }
+            activeCount = kept;
         }
-        activeCount = kept;
     }
     // Each voice that sounded keeps the cutoff of the run's last sample.
     for (int i = 0; i < soundedCount; ++i)
