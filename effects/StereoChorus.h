@@ -88,10 +88,28 @@ public:
         if (lineLeft.empty())
             return;
         quiet.skip(numSamples);
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += maxStretch)
         {
-            finishSample(left + i, right + i, Float4{ left[i], right[i], 0.0f, 0.0f }, Float4{}, mix[i]);
-            advancePhase();
+            const int count = std::min(maxStretch, numSamples - start);
+            // The dither first (one random sequence, left before right), then the mix
+            // over the stretch, as finishSample does it with a wet signal of 0.
+            float noiseLeft[maxStretch], noiseRight[maxStretch];
+            for (int i = 0; i < count; ++i)
+            {
+                noiseLeft[i] = nextNoise();
+                noiseRight[i] = nextNoise();
+            }
+            float* const l = left + start;
+            float* const r = right + start;
+            const float* const m = mix + start;
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] = (noiseLeft[i] * 0.00006f + 0.0f) * m[i] + (1.0f - m[i]) * l[i];
+                r[i] = (noiseRight[i] * 0.00006f + 0.0f) * m[i] + (1.0f - m[i]) * r[i];
+            }
+            writeIndex = (writeIndex + static_cast<uint64_t>(count)) % lineLeft.size();
+            for (int i = 0; i < count; ++i)
+                advancePhase();
         }
     }
 
