@@ -34,11 +34,14 @@ inline bool allZero(const float* x, size_t n) noexcept
     return (bits & 0x7fffffffu) == 0;
 }
 
-// The polynomial parts, shared by the one-lane and the four-lane functions so
-// that both give the same bits (T is float or Float4; Horner steps as written).
+// The polynomial parts, shared by the one-lane and the vector functions so
+// that all give the same bits (T is float or a float vector; Horner steps as
+// written). Always inlined: a vector wider than the baseline target passed to an
+// out-of-line copy built without AVX would be passed differently than the
+// AVX-512 caller expects (an unoptimised build would call them).
 
 /** 2^f for -0.5 <= f <= 0.5: e^(f ln 2), its series to the 7th power (below 1e-9 relative). */
-template <typename T> inline T exp2Series(T f) noexcept
+template <typename T> [[gnu::always_inline]] inline T exp2Series(T f) noexcept
 {
     T p = f * 1.5252734e-5f + 1.5403530e-4f;
     p = p * f + 1.3333558e-3f;
@@ -50,7 +53,7 @@ template <typename T> inline T exp2Series(T f) noexcept
 }
 
 /** sin(r) for -pi/2 <= r <= pi/2: the series to the 13th power (below 1e-9). */
-template <typename T> inline T sinSeries(T r) noexcept
+template <typename T> [[gnu::always_inline]] inline T sinSeries(T r) noexcept
 {
     const T y = r * r;
     T p = y * 1.6059044e-10f - 2.5052108e-8f;
@@ -62,7 +65,7 @@ template <typename T> inline T sinSeries(T r) noexcept
 }
 
 /** tanh(x) for |x| < 0.5: x (1 + y P(y)), y = x^2, the series to the 17th power (below 1e-9). */
-template <typename T> inline T tanhSeries(T x) noexcept
+template <typename T> [[gnu::always_inline]] inline T tanhSeries(T x) noexcept
 {
     const T y = x * x;
     T p = y * 5.9002744e-4f - 1.4558344e-3f;
@@ -164,7 +167,7 @@ template <> struct IntLanes<Float16>
 };
 
 /** v in every lane of a float vector. */
-template <typename F> inline F broadcast(float v) noexcept { return F{} + v; }
+template <typename F> [[gnu::always_inline]] inline F broadcast(float v) noexcept { return F{} + v; }
 
 /** tanhLane on every lane of a vector (Float4, Float8 or Float16), the same
     arithmetic step for step. */
