@@ -214,15 +214,17 @@ inline Float4 tanhLanes(Float4 x) noexcept { return tanhVector(x); }
 /** sinLane on four lanes at once, the same arithmetic step for step. */
 inline Float4 sinLanes(Float4 x) noexcept { return sinVector(x); }
 
-/** tanhLane on each of n samples of x, in place. */
-[[gnu::always_inline]] inline void tanhInPlace(float* x, int n) noexcept
+/** vectorFunction on each of n samples of x, in place: sixteen at a time, then
+    the rest four at a time (vectorFunction is tanhVector or sinVector, called as
+    [](auto v) { return tanhVector(v); }). */
+template <typename Function> [[gnu::always_inline]] inline void applyInPlace(float* x, int n, Function vectorFunction) noexcept
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
     {
         Float16 v;
         std::memcpy(&v, x + i, sizeof v);
-        v = tanhVector(v);
+        v = vectorFunction(v);
         std::memcpy(x + i, &v, sizeof v);
     }
     for (; i < n; i += 4)
@@ -230,30 +232,23 @@ inline Float4 sinLanes(Float4 x) noexcept { return sinVector(x); }
         Float4 v{};
         const auto count = static_cast<size_t>(std::min(4, n - i));
         std::memcpy(&v, x + i, count * sizeof(float));
-        v = tanhVector(v);
+        v = vectorFunction(v);
         std::memcpy(x + i, &v, count * sizeof(float));
     }
+}
+
+/** tanhLane on each of n samples of x, in place. */
+[[gnu::always_inline]] inline void tanhInPlace(float* x, int n) noexcept
+{
+    applyInPlace(
+        x, n, [](auto v) __attribute__((always_inline)) { return tanhVector(v); });
 }
 
 /** sinLane on each of n samples of x, in place. */
 [[gnu::always_inline]] inline void sinInPlace(float* x, int n) noexcept
 {
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-    {
-        Float16 v;
-        std::memcpy(&v, x + i, sizeof v);
-        v = sinVector(v);
-        std::memcpy(x + i, &v, sizeof v);
-    }
-    for (; i < n; i += 4)
-    {
-        Float4 v{};
-        const auto count = static_cast<size_t>(std::min(4, n - i));
-        std::memcpy(&v, x + i, count * sizeof(float));
-        v = sinVector(v);
-        std::memcpy(x + i, &v, count * sizeof(float));
-    }
+    applyInPlace(
+        x, n, [](auto v) __attribute__((always_inline)) { return sinVector(v); });
 }
 
 } // namespace corvane

@@ -26,17 +26,6 @@ void OversampledTanh::Filter::setCoefficients(const std::array<float, Direct>& d
     }
 }
 
-inline OversampledTanh::Vec OversampledTanh::Filter::run(Vec x) noexcept
-{
-    // The designs in use have 4 + 3 stages (up) and 3 + 3 (down); with the counts known
-    // the steps unroll into straight code.
-    if (directStages == 4 && delayedStages == 3)
-        return runSteps<4, 3>(x);
-    if (directStages == 3 && delayedStages == 3)
-        return runSteps<3, 3>(x);
-    return runSteps<0, 0>(x);
-}
-
 template <int Direct, int Delayed> inline OversampledTanh::Vec OversampledTanh::Filter::runSteps(Vec x) noexcept
 {
     const int direct = Direct > 0 ? Direct : directStages;
@@ -76,33 +65,12 @@ void OversampledTanh::reset() noexcept
     delayLeft = delayRight = 0.0f;
 }
 
-template <bool Saturate> void OversampledTanh::processOne(float& left, float& right) noexcept
-{
-    // Up: lanes 0, 1 give the even samples at the raised rate, lanes 2, 3 the odd ones.
-    Vec x = up.run(Vec{ left, right, left, right });
-    if constexpr (Saturate)
-        x = tanhLanes(x);
-    // Down: the even samples through the direct branch, the odd ones through the delayed one.
-    const Vec y = down.run(x);
-    left = (delayLeft + y[0]) * 0.5f;
-    right = (delayRight + y[1]) * 0.5f;
-    delayLeft = y[2];
-    delayRight = y[3];
-}
-
-// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void OversampledTanh::processSample(float& left, float& right) noexcept
-{
-    processOne<true>(left, right);
-}
-
-// Up over the stretch, then the tanh over all of it four samples to a vector
-// lane group, then down: the per-sample filters keep their order, and the tanh
-// of each value is the same bits whichever lanes it sits in.
-template <int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
+// Up over the stretch (lanes 0, 1 give the even samples at the raised rate, lanes
+// 2, 3 the odd ones), then the tanh over all of it, four samples to a vector lane
+// group, then down (the even samples through the direct branch, the odd ones
+// through the delayed one): the per-sample filters keep their order, and the
+// tanh of each value is the same bits whichever lanes it sits in.
+template <bool Saturate, int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
 [[gnu::always_inline]] inline void OversampledTanh::processStretch(float* left, float* right, int numSamples) noexcept
 {
     alignas(64) float raised[stretchLength * 4];
@@ -111,7 +79,8 @@ template <int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
         const Vec x = up.runSteps<UpDirect, UpDelayed>(Vec{ left[i], right[i], left[i], right[i] });
         std::memcpy(raised + 4 * i, &x, sizeof x);
     }
-    tanhInPlace(raised, 4 * numSamples);
+    if constexpr (Saturate)
+        tanhInPlace(raised, 4 * numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         Vec x;
@@ -135,13 +104,16 @@ void OversampledTanh::processBlock(float* left, float* right, int numSamples) no
     {
         const int count = std::min(stretchLength, numSamples - start);
         if (designed)
-            processStretch<4, 3, 3, 3>(left + start, right + start, count);
+            processStretch<true, 4, 3, 3, 3>(left + start, right + start, count);
         else
-            processStretch<0, 0, 0, 0>(left + start, right + start, count);
+            processStretch<true, 0, 0, 0, 0>(left + start, right + start, count);
     }
 }
 
-void OversampledTanh::processSampleLinear(float& left, float& right) noexcept { processOne<false>(left, right); }
+void OversampledTanh::processSampleLinear(float& left, float& right) noexcept
+{
+    processStretch<false, 0, 0, 0, 0>(&left, &right, 1);
+}
 
 void OversampledTanh::prepare(double) noexcept { reset(); }
 

@@ -23,10 +23,7 @@ public:
     /** Clears every filter state. */
     void reset() noexcept;
 
-    /** One stereo sample in place. */
-    void processSample(float& left, float& right) noexcept;
-
-    /** numSamples stereo samples in place: the same as processSample on each in turn. */
+    /** numSamples stereo samples in place. */
     void processBlock(float* left, float* right, int numSamples) noexcept;
 
     /** Call at the end of each block: like JUCE's stages, flushes filter states below 1e-8 to 0. */
@@ -36,7 +33,7 @@ public:
         silence out and changes nothing. */
     bool isResting() const noexcept;
 
-    /** Instead of processSample for numSamples samples of silence while isResting():
+    /** Instead of processBlock for numSamples samples of silence while isResting():
         nothing moves, so there is nothing to do. */
     void skip(int numSamples) noexcept { static_cast<void>(numSamples); }
 
@@ -58,12 +55,10 @@ private:
         int directStages = 0, delayedStages = 0;
         template <size_t Direct, size_t Delayed>
         void setCoefficients(const std::array<float, Direct>& direct, const std::array<float, Delayed>& delayed) noexcept;
-        inline Vec run(Vec x) noexcept;
         template <int Direct, int Delayed> inline Vec runSteps(Vec x) noexcept; // 0, 0: counts as designed
     };
 
-    template <bool Saturate> void processOne(float& left, float& right) noexcept;
-    template <int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
+    template <bool Saturate, int UpDirect, int UpDelayed, int DownDirect, int DownDelayed>
     void processStretch(float* left, float* right, int numSamples) noexcept;
 
     static constexpr int stretchLength = 32; // samples raised, saturated and lowered per pass

@@ -31,29 +31,11 @@ public:
         if (lineLeft.empty())
             return;
         const uint64_t n = lineLeft.size();
-        const float inL = *left;
-        const float inR = *right;
-
         setEchoTime(delaySeconds);
-        const uint64_t d = delaySamples;
-        const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (writeIndex + n - d) mod n
-        const float yL = lineLeft[k];
-        const float yR = lineRight[k];
-
-        setCorners(lowCutHz, highCutHz);
-        // Both channels side by side: lane 0 the right echo's filters, lane 1 the left's.
-        const Float4 echo{ yR, yL, 0.0f, 0.0f };
-        highCut = highCut + (echo - highCut) * (1.0f - aHigh);
-        lowCut = lowCut + (highCut - lowCut) * (1.0f - aLow);
-        const Float4 band = highCut - lowCut;
-        // Each channel's line takes the other channel's filtered echo.
-        const Float4 fed = tanhLanes(band * feedback + Float4{ inL, inR, 0.0f, 0.0f });
+        const Float4 fed = tanhLanes(echoSample(left, right, writeIndex, feedback, mix, lowCutHz, highCutHz));
         lineLeft[writeIndex] = fed[0];
         lineRight[writeIndex] = fed[1];
         quiet.write(fed[0], fed[1]);
-
-        *left = (1.0f - mix) * inL + mix * yL;
-        *right = (1.0f - mix) * inR + mix * yR;
         if (++writeIndex == n)
             writeIndex = 0;
     }
@@ -85,27 +67,13 @@ public:
             processSample(left, right, cachedDelaySeconds, feedback, mix, lowCutHz, highCutHz);
             return;
         }
-        const uint64_t n = lineLeft.size();
-        const float inL = *left;
-        const float inR = *right;
         uint64_t w = writeIndex + static_cast<uint64_t>(stretchPosition);
-        if (w >= n)
-            w -= n;
-        const uint64_t d = delaySamples;
-        const uint64_t k = w >= d ? w - d : w + n - d;
-        const float yL = lineLeft[k];
-        const float yR = lineRight[k];
-        setCorners(lowCutHz, highCutHz);
-        const Float4 echo{ yR, yL, 0.0f, 0.0f };
-        highCut = highCut + (echo - highCut) * (1.0f - aHigh);
-        lowCut = lowCut + (highCut - lowCut) * (1.0f - aLow);
-        const Float4 band = highCut - lowCut;
-        const Float4 fed = band * feedback + Float4{ inL, inR, 0.0f, 0.0f };
+        if (w >= lineLeft.size())
+            w -= lineLeft.size();
+        const Float4 fed = echoSample(left, right, w, feedback, mix, lowCutHz, highCutHz);
         pending[2 * stretchPosition] = fed[0];
         pending[2 * stretchPosition + 1] = fed[1];
         ++stretchPosition;
-        *left = (1.0f - mix) * inL + mix * yL;
-        *right = (1.0f - mix) * inR + mix * yR;
     }
 
     /** Ends the stretch: what goes back into the lines is written. */
@@ -151,6 +119,33 @@ public:
     }
 
 private:
+    /** One stereo sample in place, written at line position w: reads the echo,
+        runs it through the feedback band and mixes it into the output; returns
+        what goes back into the lines before its tanh (lane 0 the left line's,
+        lane 1 the right's). */
+    Float4 echoSample(float* left, float* right, uint64_t w, float feedback, float mix, float lowCutHz, float highCutHz) noexcept
+    {
+        const uint64_t n = lineLeft.size();
+        const float inL = *left;
+        const float inR = *right;
+        const uint64_t d = delaySamples;
+        const uint64_t k = w >= d ? w - d : w + n - d; // (w + n - d) mod n
+        const float yL = lineLeft[k];
+        const float yR = lineRight[k];
+
+        setCorners(lowCutHz, highCutHz);
+        // Both channels side by side: lane 0 the right echo's filters, lane 1 the left's.
+        const Float4 echo{ yR, yL, 0.0f, 0.0f };
+        highCut = highCut + (echo - highCut) * (1.0f - aHigh);
+        lowCut = lowCut + (highCut - lowCut) * (1.0f - aLow);
+        const Float4 band = highCut - lowCut;
+
+        *left = (1.0f - mix) * inL + mix * yL;
+        *right = (1.0f - mix) * inR + mix * yR;
+        // Each channel's line takes the other channel's filtered echo.
+        return band * feedback + Float4{ inL, inR, 0.0f, 0.0f };
+    }
+
     /** The echo time in samples changes only with delaySeconds (once per block at most). */
     void setEchoTime(float delaySeconds) noexcept
     {

@@ -41,7 +41,8 @@ public:
     void setMix(float newMix) noexcept;
 
     /** Works out the LFO steps of a block of numSamples (at most the prepared maximum);
-        then call processSample once for each of its samples, in order, and endBlock. */
+        then call processSample once for each of its samples, in order (on running
+        values from beginStretch), and endBlock. */
     void beginBlock(int numSamples) noexcept;
 
     /** What changes from sample to sample inside a block: the filters, the
@@ -88,14 +89,6 @@ public:
         coefficient = r.coefficient;
         counter = r.counter;
         step = r.step;
-    }
-
-    /** The next sample of the block, both channels in place. */
-    void processSample(float& left, float& right) noexcept
-    {
-        Running r = beginStretch();
-        processSample(r, left, right);
-        endStretch(r);
     }
 
     /** The next sample of the block, both channels in place, on running values
