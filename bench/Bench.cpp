@@ -27,7 +27,7 @@ double threadCpuSeconds()
 
 void set(CorvaneAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.apvts.getParameter(id);
+    auto* parameter = p.getParameterState().getParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
@@ -122,8 +122,8 @@ double runEffectsOnce(double seconds)
     }
 
     CorvaneAudioProcessor defaults; // the default patch's parameter values
-    const auto settings = corvane::makeEffectsSettings(defaults.rawParameters, 120.0f);
-    corvane::EffectsChain effects(corvane::effectsSampleSources(defaults.rawParameters));
+    const auto settings = corvane::makeEffectsSettings(defaults.getRawParameters(), 120.0f);
+    corvane::EffectsChain effects(corvane::effectsSampleSources(defaults.getRawParameters()));
     effects.prepare(sampleRate, blockSize, settings);
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     const auto runBlock = [&](int b)

@@ -110,10 +110,9 @@ void OversampledTanh::processBlock(float* left, float* right, int numSamples) no
     }
 }
 
-void OversampledTanh::processSampleLinear(float& left, float& right) noexcept
-{
-    processStretch<false, 0, 0, 0, 0>(&left, &right, 1);
-}
+// The filters alone, without the tanh: the instance through which the filters
+// are compared with JUCE's oversampler.
+template void OversampledTanh::processStretch<false, 0, 0, 0, 0>(float*, float*, int) noexcept;
 
 void OversampledTanh::prepare(double) noexcept { reset(); }
 

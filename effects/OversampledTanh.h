@@ -6,6 +6,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** The saturation stage: both channels raised to twice the sample rate by
     JUCE's polyphase half-band IIR (the maximum-quality two-times design of
     juce::dsp::Oversampling), replaced by their hyperbolic tangent, and brought
@@ -40,10 +45,9 @@ public:
     /** A whole block in place (processBlock), then endBlock. */
     void process(float* left, float* right, int numSamples) noexcept;
 
-    /** Without the tanh: the filters alone, for comparing with JUCE's oversampler. */
-    void processSampleLinear(float& left, float& right) noexcept;
-
 private:
+    friend struct test::Internals;
+
     using Vec = float __attribute__((vector_size(16)));
 
     static constexpr int maxSteps = 8;

@@ -12,6 +12,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** JUCE's reverb algorithm, fully wet, behind a short stereo pre-delay whose tap wobbles
     by +-1.5 ms at 0.17 Hz around the pre-delay time plus 2 ms. */
 class PreDelayReverb
@@ -29,9 +34,6 @@ public:
 
     /** Pre-delay time in ms, held to 0..200. */
     void setPreDelayMs(float ms) noexcept { preDelayMs = ms < 0.0f ? 0.0f : (ms > 200.0f ? 200.0f : ms); }
-
-    /** The pre-delay tap of the coming sample, in whole samples (1 .. N-2). */
-    uint64_t tapSamples() const noexcept { return tapFor(sinLane(angle)); }
 
     /** One stereo sample in place: pre-delay, then the reverb (wet only). */
     void processSample(float* left, float* right) noexcept { processBlock(left, right, 1); }
@@ -99,6 +101,8 @@ public:
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:
+    friend struct test::Internals;
+
     static constexpr int maxStretch = 64; // samples whose wobble is worked out in one go
 
     /** The tap in whole samples (1 .. N-2) for the wobble's sine. */

@@ -237,9 +237,6 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
     for (int v = 0; v < numVoices; ++v)
         if (voices[v].isActive())
             active[activeCount++] = v;
-    int soundedAtStart[numVoices];
-    const int soundedCount = activeCount;
-    std::copy(active, active + activeCount, soundedAtStart);
 
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
@@ -298,9 +295,6 @@ void SynthEngine::render(float* left, float* right, int startSample, int numSamp
             activeCount = kept;
         }
     }
-    // Each voice that sounded keeps the cutoff of the run's last sample.
-    for (int i = 0; i < soundedCount; ++i)
-        voices[soundedAtStart[i]].setLastCutoff(frame.cutoff[soundedAtStart[i]]);
 }
 
 } // namespace corvane

@@ -10,6 +10,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** The synth engine: a fixed pool of 16 voices, two global LFOs and the voice modes.
 
     All operations run on the audio thread and never allocate; prepare()
@@ -50,14 +55,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     const SynthVoice& getVoice(int index) const noexcept { return voices[index]; }
     int countActiveVoices() const noexcept;
-    double getPitchLfoPhase() const noexcept { return pitchLfo.phase; }
-    double getFilterLfoPhase() const noexcept { return filterLfo.phase; }
-    double getPitchLfoIncrement() const noexcept { return pitchLfo.increment; }
-    /** Equal-power gains of a unison slot (no pan modulation), as of the last render. */
-    float getPanLeft(int slot) const noexcept { return panLeft[slot]; }
-    float getPanRight(int slot) const noexcept { return panRight[slot]; }
 
 private:
+    friend struct test::Internals;
+
     void startVoice(int index, int note, float velocity, const EngineParams& params);
 
     SynthVoice voices[numVoices];

@@ -70,10 +70,6 @@ public:
     bool isKeyHeld() const noexcept { return keyHeld; }
     uint64_t age = 0;
 
-    /** The cutoff this voice used at the end of its last engine run, in Hz. */
-    float getLastCutoff() const noexcept { return lastCutoff; }
-    void setLastCutoff(float hz) noexcept { lastCutoff = hz; }
-
     /** The voice's white-noise source: uniform in [-1, 1). */
     float nextRandom() noexcept { return static_cast<float>(xorshift32(rngState)) * 4.656612873077393e-10f - 1.0f; }
 
@@ -98,7 +94,6 @@ private:
     float frequency = 440.0f;
     uint32_t rngState = 0x12345678u;
     bool keyHeld = false;
-    float lastCutoff = 0.0f;
     // keyFactor changes only with the note and the key tracking.
     int keyFactorNote = -1;
     float keyFactorTrack = -1.0f;

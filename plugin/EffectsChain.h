@@ -13,6 +13,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** The effect settings that hold for a block, read once at its start. */
 struct EffectsBlockSettings
 {
@@ -71,18 +76,13 @@ public:
         phaser, delay, reverb and saturation. */
     void processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept;
 
-    /** Whether stages may rest (on by default; the result is the same either way).
-        Off only to compare with, or time, the full arithmetic. Not while processing. */
-    void setMayRest(bool shouldRest) noexcept { mayRest = shouldRest; }
-
-    /** The stages after the chorus that rested in the last block (RestingStage flags). */
-    int getRestingStages() const noexcept { return restingStages; }
-
     const StereoChorus& getChorus() const noexcept { return chorus; }
     const PingPongDelay& getDelay() const noexcept { return delay; }
     const PreDelayReverb& getReverb() const noexcept { return reverb; }
 
 private:
+    friend struct test::Internals;
+
     void applySettings(const EffectsBlockSettings& settings) noexcept;
     float sample(const std::atomic<float>* source) const noexcept { return source->load(std::memory_order_relaxed); }
 
@@ -93,9 +93,9 @@ private:
     PreDelayReverb reverb;
     OversampledTanh oversampling; // JUCE's 2x polyphase IIR around a tanh
     int maxBlockSize = 0;         // what the phaser was prepared for
-    bool mayRest = true;
-    bool reverbAtRest = false; // the reverb held only zeros at the end of the last block
-    int restingStages = 0;
+    bool mayRest = true;          // off only in tests, to compare with the full arithmetic
+    bool reverbAtRest = false;    // the reverb held only zeros at the end of the last block
+    int restingStages = 0;        // RestingStage flags of the stages that rested in the last block
 };
 
 } // namespace corvane

@@ -246,15 +246,17 @@ void CorvaneAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void CorvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
+    // Always the same entries in the same order, whatever the state tree went
+    // through: an untouched song saves the same bytes after a restore.
+    if (const auto xml = parameterStateTree(apvts).createXml())
         copyXmlToBinary(*xml, destData);
 }
 
 void CorvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     // Only our own root, spelled exactly; anything too large or too deeply
-    // nested to be ours is ignored before it is parsed.
+    // nested to be ours, or with markup ours never has (declarations,
+    // entities, processing instructions), is ignored before it is parsed.
     const auto xml = parseBoundedXmlBlock(data, sizeInBytes, maxStateTextBytes, maxStateNesting);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;

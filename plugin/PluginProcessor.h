@@ -13,6 +13,11 @@
 #include <atomic>
 #include <cstdint>
 
+namespace corvane::test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+} // namespace corvane::test
+
 /** The object the host talks to: identity, lifecycle, state and the block loop,
     which conducts the engine, the arpeggiator, the effects and the output stage. */
 class CorvaneAudioProcessor : public juce::AudioProcessor
@@ -63,23 +68,33 @@ public:
         return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
     }
 
-    juce::AudioProcessorValueTreeState apvts;
-    corvane::RawParameters rawParameters{};
+    /** The parameters and their state tree, for the editor's attachments and for hosts' views. */
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return apvts; }
+    const juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return apvts; }
 
-    // Oscilloscope ring, written only by the audio thread, read by the editor.
-    corvane::ScopeBuffer scopeBuffer{};
-    std::atomic<uint32_t> scopeWritePosition{ 0 };
+    /** The parameters' atomic values in table order. */
+    const corvane::RawParameters& getRawParameters() const noexcept { return rawParameters; }
 
-    // The parts the processor conducts, for the editor and for tests.
+    /** The oscilloscope ring: written only by the audio thread, slot by slot, read
+        by the editor. The write position counts every sample written so far. */
+    const corvane::ScopeBuffer& getScopeBuffer() const noexcept { return scopeBuffer; }
+    uint32_t getScopeWritePosition() const noexcept { return scopeWritePosition.load(std::memory_order_relaxed); }
+
+    // The parts the processor conducts.
     const corvane::SynthEngine& getEngine() const noexcept { return engine; }
     const corvane::Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
     const corvane::EffectsChain& getEffects() const noexcept { return effects; }
-    corvane::EffectsChain& getEffects() noexcept { return effects; }
     const corvane::OutputStage& getOutputStage() const noexcept { return outputStage; }
     float getCurrentBpm() const noexcept { return currentBpm; }
-    float getCutoffSmootherValue() const noexcept { return cutoffSmoother.getCurrentValue(); }
 
 private:
+    friend struct corvane::test::Internals;
+
+    juce::AudioProcessorValueTreeState apvts;
+    corvane::RawParameters rawParameters{};
+    corvane::ScopeBuffer scopeBuffer{};
+    std::atomic<uint32_t> scopeWritePosition{ 0 };
+
     /** The engine as the arpeggiator's note target, with the block's parameter record. */
     struct EngineNotes final : corvane::NoteTarget
     {

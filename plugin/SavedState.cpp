@@ -2,8 +2,11 @@
 
 #include "Parameters.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace corvane
 {
@@ -14,8 +17,24 @@ namespace
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 } // namespace
 
-bool xmlNestsDeeperThan(const char* text, size_t length, int maxDepth) noexcept
+const char* describe(XmlTextFault fault) noexcept
 {
+    switch (fault)
+    {
+        case XmlTextFault::none: return "no fault";
+        case XmlTextFault::tooLarge: return "the XML text is too large";
+        case XmlTextFault::tooDeep: return "the XML elements nest too deeply";
+        case XmlTextFault::declaration: return "the XML has a DOCTYPE or another declaration";
+        case XmlTextFault::processingInstruction: return "the XML has a processing instruction";
+        case XmlTextFault::entityReference: return "the XML refers to an entity";
+    }
+    return "unknown fault";
+}
+
+XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, int maxDepth) noexcept
+{
+    if (length > maxBytes)
+        return XmlTextFault::tooLarge;
     const char* p = text;
     const char* const end = text + length;
     const auto startsWith = [end](const char* at, const char* prefix)
@@ -32,28 +51,58 @@ bool xmlNestsDeeperThan(const char* text, size_t length, int maxDepth) noexcept
                 return at + n;
         return end;
     };
+    // An entity reference at '&' is one of the five predefined entities (JUCE
+    // reads them in any case) or a character number; anything else would be
+    // looked up in a DTD.
+    const auto isPlainReference = [end](const char* at)
+    {
+        const char* q = at + 1;
+        const char* semicolon = q;
+        while (semicolon < end && semicolon - q <= 12 && *semicolon != ';')
+            ++semicolon;
+        if (semicolon >= end || *semicolon != ';' || semicolon == q)
+            return false;
+        const std::string name(q, semicolon);
+        if (name[0] == '#')
+        {
+            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            const auto digits = name.substr(hex ? 2 : 1);
+            return !digits.empty() &&
+                   digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+        }
+        for (const char* predefined : { "amp", "lt", "gt", "quot", "apos" })
+            if (juce::String(name).equalsIgnoreCase(predefined))
+                return true;
+        return false;
+    };
+
+    // The XML declaration may open the text (after white space or a byte order mark).
+    if (startsWith(p, "\xEF\xBB\xBF"))
+        p += 3;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    if (startsWith(p, "<?xml"))
+        p = skipPast(p + 5, "?>");
 
     int depth = 0;
     while (p < end)
     {
-        if (*p != '<')
+        if (*p == '&')
         {
+            if (!isPlainReference(p))
+                return XmlTextFault::entityReference;
             ++p;
-            continue;
         }
-        if (startsWith(p, "<!--"))
+        else if (*p != '<')
+            ++p;
+        else if (startsWith(p, "<!--"))
             p = skipPast(p + 4, "-->");
         else if (startsWith(p, "<![CDATA["))
             p = skipPast(p + 9, "]]>");
         else if (startsWith(p, "<?"))
-            p = skipPast(p + 2, "?>");
+            return XmlTextFault::processingInstruction;
         else if (startsWith(p, "<!"))
-        {
-            // A declaration, possibly with an internal subset of its own brackets.
-            int open = 1;
-            for (p += 2; p < end && open > 0; ++p)
-                open += *p == '<' ? 1 : (*p == '>' ? -1 : 0);
-        }
+            return XmlTextFault::declaration;
         else if (startsWith(p, "</"))
         {
             depth = depth > 0 ? depth - 1 : 0;
@@ -66,6 +115,8 @@ bool xmlNestsDeeperThan(const char* text, size_t length, int maxDepth) noexcept
             char quote = 0;
             for (; q < end; ++q)
             {
+                if (*q == '&' && !isPlainReference(q))
+                    return XmlTextFault::entityReference;
                 if (quote != 0)
                     quote = *q == quote ? 0 : quote;
                 else if (*q == '"' || *q == '\'')
@@ -75,17 +126,20 @@ bool xmlNestsDeeperThan(const char* text, size_t length, int maxDepth) noexcept
             }
             // An empty element (<a/>) is a level of its own that closes at once.
             if (depth + 1 > maxDepth)
-                return true;
+                return XmlTextFault::tooDeep;
             if (!(q < end && q[-1] == '/'))
                 ++depth;
             p = q < end ? q + 1 : end;
         }
     }
-    return false;
+    return XmlTextFault::none;
 }
 
-std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int sizeInBytes, size_t maxBytes, int maxDepth)
+std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int sizeInBytes, size_t maxBytes, int maxDepth,
+                                                       XmlTextFault* fault)
 {
+    if (fault != nullptr)
+        *fault = XmlTextFault::none;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != binaryXmlMagic)
         return {};
     const auto storedLength = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
@@ -93,9 +147,49 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int siz
         return {};
     const auto length = static_cast<size_t>(std::min(sizeInBytes - 8, storedLength));
     const char* const text = static_cast<const char*>(data) + 8;
-    if (length > maxBytes || xmlNestsDeeperThan(text, length, maxDepth))
+    if (const auto found = findXmlTextFault(text, length, maxBytes, maxDepth); found != XmlTextFault::none)
+    {
+        if (fault != nullptr)
+            *fault = found;
         return {};
+    }
     return juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(length)));
+}
+
+namespace
+{
+/** Parameter indices in the order of JUCE's state tree: by ID, compared as its
+    adapter table compares them (code point by code point). */
+std::array<int, numParameters> savedOrder()
+{
+    std::array<int, numParameters> order{};
+    for (int i = 0; i < numParameters; ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [](int a, int b) { return std::strcmp(parameterIdAt(a), parameterIdAt(b)) < 0; });
+    return order;
+}
+
+juce::ValueTree stateTreeOf(const juce::AudioProcessorValueTreeState& state, const std::array<float, numParameters>& values)
+{
+    static const auto order = savedOrder();
+    juce::ValueTree tree(state.state.getType());
+    for (const int i : order)
+    {
+        juce::ValueTree child("PARAM");
+        child.setProperty("id", parameterIdAt(i), nullptr);
+        child.setProperty("value", values[static_cast<size_t>(i)], nullptr);
+        tree.appendChild(child, nullptr);
+    }
+    return tree;
+}
+} // namespace
+
+juce::ValueTree parameterStateTree(juce::AudioProcessorValueTreeState& state)
+{
+    std::array<float, numParameters> values{};
+    for (int i = 0; i < numParameters; ++i)
+        values[static_cast<size_t>(i)] = state.getRawParameterValue(parameterIdAt(i))->load();
+    return stateTreeOf(state, values);
 }
 
 juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::AudioProcessorValueTreeState& state)
@@ -127,12 +221,13 @@ juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::Audio
         found[static_cast<size_t>(index)] = hasValue;
     }
 
-    juce::ValueTree tree(state.state.getType());
+    std::array<float, numParameters> values{};
     for (int i = 0; i < numParameters; ++i)
     {
         const auto* id = parameterIdAt(i);
         auto* parameter = state.getParameter(id);
-        float value = state.getRawParameterValue(id)->load();
+        auto& value = values[static_cast<size_t>(i)];
+        value = parameter->convertFrom0to1(parameter->getDefaultValue());
         if (found[static_cast<size_t>(i)])
         {
             const double entry = entries[static_cast<size_t>(i)].getDoubleValue();
@@ -142,13 +237,11 @@ juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::Audio
                 const auto inRange = static_cast<float>(juce::jlimit(-1.0e30, 1.0e30, entry));
                 value = parameter->convertFrom0to1(parameter->convertTo0to1(inRange));
             }
+            else
+                value = state.getRawParameterValue(id)->load();
         }
-        juce::ValueTree child("PARAM");
-        child.setProperty("id", id, nullptr);
-        child.setProperty("value", value, nullptr);
-        tree.appendChild(child, nullptr);
     }
-    return tree;
+    return stateTreeOf(state, values);
 }
 
 } // namespace corvane

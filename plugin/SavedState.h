@@ -14,23 +14,48 @@ namespace corvane
 constexpr size_t maxStateTextBytes = size_t{ 1 } << 20;
 constexpr int maxStateNesting = 16;
 
-/** True when the XML text has elements more than maxDepth levels deep (the
-    root is level 1, an empty element counts as a level too). Reads
-    the text once, without recursion; comments, CDATA sections, processing
-    instructions, declarations and quoted attribute values open no level. */
-bool xmlNestsDeeperThan(const char* text, size_t length, int maxDepth) noexcept;
+/** Why a state's XML text is not taken, found before it is parsed. */
+enum class XmlTextFault
+{
+    none,
+    tooLarge,              // longer than the limit
+    tooDeep,               // elements nest deeper than the limit
+    declaration,           // a DOCTYPE, ENTITY or other <!...> declaration
+    processingInstruction, // a <?...?> after the XML declaration
+    entityReference,       // an & other than the five predefined entities or a character number
+};
+
+/** A one-line description of a fault, for error messages. */
+const char* describe(XmlTextFault fault) noexcept;
+
+/** Reads XML text once, without recursion, and says whether it holds anything
+    a saved state never does. Elements deeper than maxDepth are a fault (the
+    root is level 1, an empty element counts as a level too); comments and
+    CDATA sections are skipped and open no level. What JUCE's parser would
+    expand or loop on (declarations, entities, processing instructions after
+    the XML declaration) is refused outright. */
+XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, int maxDepth) noexcept;
 
 /** The XML inside JUCE's binary wrapping (AudioProcessor::copyXmlToBinary),
-    read as getXmlFromBinary reads it, but parsed only when its text is at most
-    maxBytes long and nests at most maxDepth levels; nullptr otherwise. */
-std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int sizeInBytes, size_t maxBytes, int maxDepth);
+    read as getXmlFromBinary reads it, but parsed only when findXmlTextFault
+    finds nothing in its text; nullptr otherwise, with the fault in *fault
+    when that is given. */
+std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int sizeInBytes, size_t maxBytes, int maxDepth,
+                                                       XmlTextFault* fault = nullptr);
+
+/** The parameter tree of a state: one PARAM with an id and a value per
+    parameter, in the order a fresh instance saves them (JUCE's state tree
+    orders its entries by ID), so that saving, restoring and saving again
+    gives the same bytes. */
+juce::ValueTree parameterStateTree(juce::AudioProcessorValueTreeState& state);
 
 /** The parameter tree to hand to the value tree state when restoring the saved
-    root element: exactly one PARAM with an id and a value per parameter, in
-    table order. Each value is taken as JUCE's state tree would take it (from
-    any child of the root with the parameter's id, the last such child, its
-    last value attribute) and put in the parameter's range; a parameter without
-    such an entry, or whose value is not a finite number, keeps its current value. */
+    root element, in parameterStateTree's order. Each value is taken as JUCE's
+    state tree would take it (from any child of the root with the parameter's
+    id, the last such child, its last value attribute) and put in the
+    parameter's range; a parameter without such an entry takes its default, so
+    a song opens the same in any instance. A value that is not a finite number
+    keeps the parameter's current value. */
 juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::AudioProcessorValueTreeState& state);
 
 } // namespace corvane

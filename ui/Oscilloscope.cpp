@@ -15,8 +15,8 @@ void Oscilloscope::timerCallback() { repaint(); }
 Oscilloscope::Frame Oscilloscope::computeFrame() const
 {
     const auto sample = [this](uint32_t n)
-    { return processor.scopeBuffer[n & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed); };
-    const uint32_t w = processor.scopeWritePosition.load(std::memory_order_relaxed);
+    { return processor.getScopeBuffer()[n & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed); };
+    const uint32_t w = processor.getScopeWritePosition();
 
     Frame frame;
     frame.start = w - windowSize;
@@ -72,8 +72,8 @@ void Oscilloscope::paint(juce::Graphics& g)
     juce::Path trace;
     for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
     {
-        const float s =
-            processor.scopeBuffer[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed);
+        const float s = processor.getScopeBuffer()[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(
+            std::memory_order_relaxed);
         const float x = p.getX() + static_cast<float>(j) * p.getWidth() / 511.0f;
         const float y = mid - p.getHeight() * juce::jlimit(-1.0f, 1.0f, s) * 0.46f;
         if (j == 0)

@@ -132,7 +132,7 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
         slider->setColour(juce::Slider::trackColourId, accentColour);
         addAndMakeVisible(*slider);
         stepAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            owner.apvts, idOf(stepParam(static_cast<int>(k))), *slider);
+            owner.getParameterState(), idOf(stepParam(static_cast<int>(k))), *slider);
         stepSliders[k] = std::move(slider);
     }
 
@@ -179,7 +179,7 @@ CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
 void CorvaneAudioProcessorEditor::addKnob(Param parameter, const juce::String& caption, int panel)
 {
     KnobEntry entry;
-    entry.knob = std::make_unique<Knob>(audioProcessor.apvts, idOf(parameter), caption);
+    entry.knob = std::make_unique<Knob>(audioProcessor.getParameterState(), idOf(parameter), caption);
     entry.panel = panel;
     addAndMakeVisible(*entry.knob);
     knobs.push_back(std::move(entry));
@@ -199,8 +199,8 @@ void CorvaneAudioProcessorEditor::addCombo(Param parameter, const juce::String& 
         entry.box->addItem(items[i], i + 1);
     addAndMakeVisible(*entry.box);
     addAndMakeVisible(*entry.caption);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(audioProcessor.apvts,
-                                                                                                idOf(parameter), *entry.box);
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+        audioProcessor.getParameterState(), idOf(parameter), *entry.box);
     entry.panel = panel;
     combos.push_back(std::move(entry));
 }
@@ -210,7 +210,7 @@ void CorvaneAudioProcessorEditor::addToggle(Param parameter, const juce::String&
     ToggleEntry entry;
     entry.button = std::make_unique<ParameterToggle>(parameter, caption);
     addAndMakeVisible(*entry.button);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(audioProcessor.apvts,
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(audioProcessor.getParameterState(),
                                                                                               idOf(parameter), *entry.button);
     entry.panel = panel;
     toggles.push_back(std::move(entry));

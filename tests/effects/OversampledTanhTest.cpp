@@ -1,5 +1,6 @@
 #include "effects/OversampledTanh.h"
 #include "effects/OversamplerDesign.h"
+#include "support/Internals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::test::Internals;
 
 namespace
 {
@@ -69,7 +71,7 @@ TEST(OversampledTanh, MatchesJucesOversamplerAroundTheTanh)
             {
                 reference.process(expectedLeft, expectedRight, [](float x) { return x; });
                 for (size_t i = 0; i < left.size(); ++i)
-                    stage.processSampleLinear(left[i], right[i]);
+                    Internals::processLinear(stage, left[i], right[i]);
                 stage.endBlock();
             }
             for (size_t i = 0; i < left.size(); ++i)

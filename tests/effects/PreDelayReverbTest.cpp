@@ -1,4 +1,5 @@
 #include "effects/PreDelayReverb.h"
+#include "support/Internals.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::test::Internals;
 
 namespace
 {
@@ -57,13 +59,13 @@ TEST(PreDelayReverb, FirstTapIsTwoMsPlusThePreDelayThenWobbles)
         PreDelayReverb stage;
         stage.prepare(rate);
         stage.setPreDelayMs(preDelayMs);
-        EXPECT_EQ(stage.tapSamples(), static_cast<uint64_t>((preDelayMs + 2.0f) * 48.0f)) << preDelayMs;
+        EXPECT_EQ(Internals::preDelayTap(stage), static_cast<uint64_t>((preDelayMs + 2.0f) * 48.0f)) << preDelayMs;
         // A quarter of the 0.17 Hz cycle later the tap is 1.5 ms longer, three quarters later 1.5 ms shorter.
         uint64_t longest = 0, shortest = ~uint64_t{ 0 };
         for (int i = 0; i < static_cast<int>(rate / 0.17); ++i)
         {
-            longest = std::max(longest, stage.tapSamples());
-            shortest = std::min(shortest, stage.tapSamples());
+            longest = std::max(longest, Internals::preDelayTap(stage));
+            shortest = std::min(shortest, Internals::preDelayTap(stage));
             float l = 0.0f, r = 0.0f;
             stage.processSample(&l, &r);
         }

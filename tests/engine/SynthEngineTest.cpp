@@ -1,4 +1,5 @@
 #include "engine/SynthEngine.h"
+#include "support/Internals.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>
@@ -192,10 +193,10 @@ TEST(SynthEngine, UnisonDetuneAndSpread)
     const auto& voice = engine.getVoice(0);
     render(engine, p, 1);
     // Positions -1, 0, +1: the left slot only in the left channel.
-    EXPECT_FLOAT_EQ(engine.getPanLeft(0), 1.0f);
-    EXPECT_FLOAT_EQ(engine.getPanRight(0), 0.0f);
-    EXPECT_FLOAT_EQ(engine.getPanLeft(1), std::sqrt(0.5f));
-    EXPECT_FLOAT_EQ(engine.getPanRight(2), 1.0f);
+    EXPECT_FLOAT_EQ(Internals::panLeft(engine, 0), 1.0f);
+    EXPECT_FLOAT_EQ(Internals::panRight(engine, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Internals::panLeft(engine, 1), std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(Internals::panRight(engine, 2), 1.0f);
 
     // The right channel holds the centre and upper slots only: its highest
     // component sits 50 cents (first-order) above the note.
@@ -316,7 +317,7 @@ TEST(SynthEngine, CutoffLaws)
         engine.prepare(44100.0);
         engine.noteOn(note, 1.0f, p);
         render(engine, p, 2000);
-        return engine.getVoice(0).getLastCutoff();
+        return Internals::voiceCutoff(engine, 0);
     };
     const auto none = [](EngineParams&) {};
     EXPECT_FLOAT_EQ(cutoffFor(60, none), 1000.0f);
@@ -358,9 +359,9 @@ TEST(SynthEngine, CutoffLaws)
         engine.prepare(48000.0);
         engine.noteOn(60, 1.0f, p);
         render(engine, p, 12001); // the last sample sits at phase 0.25
-        EXPECT_NEAR(engine.getVoice(0).getLastCutoff(), 4000.0f, 0.5f);
+        EXPECT_NEAR(Internals::voiceCutoff(engine, 0), 4000.0f, 0.5f);
         render(engine, p, 24000); // phase 0.75: two octaves down
-        EXPECT_NEAR(engine.getVoice(0).getLastCutoff(), 250.0f, 0.05f);
+        EXPECT_NEAR(Internals::voiceCutoff(engine, 0), 250.0f, 0.05f);
     }
     // A slot aimed at Cutoff moves 4 octaves per unit.
     EXPECT_NEAR(cutoffFor(60,
@@ -381,13 +382,13 @@ TEST(SynthEngine, LfosFreeRunAndSyncToTempo)
     p.lfo1Rate = 1.0f;
     p.lfo1Sync = 1;
     render(engine, p, 1, 120.0f);
-    EXPECT_NEAR(engine.getPitchLfoIncrement() * rate, 2.0, 1e-9); // 1 cycle per beat at 120 BPM
+    EXPECT_NEAR(Internals::pitchLfoIncrement(engine) * rate, 2.0, 1e-9); // 1 cycle per beat at 120 BPM
     p.lfo1Rate = 20.0f;
     render(engine, p, 1, 300.0f);
-    EXPECT_NEAR(engine.getPitchLfoIncrement(), 100.0 / rate, 1e-12);
+    EXPECT_NEAR(Internals::pitchLfoIncrement(engine), 100.0 / rate, 1e-12);
     engine.prepare(rate);
-    EXPECT_EQ(engine.getPitchLfoPhase(), 0.0);
-    EXPECT_EQ(engine.getFilterLfoPhase(), 0.0);
+    EXPECT_EQ(Internals::pitchLfoPhase(engine), 0.0);
+    EXPECT_EQ(Internals::filterLfoPhase(engine), 0.0);
     EXPECT_EQ(engine.countActiveVoices(), 0);
 }
 

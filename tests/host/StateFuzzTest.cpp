@@ -207,3 +207,239 @@ TEST(StateFuzz, AHugePrivateDataSizeIsIgnoredAndTheStateStillRestores)
         }
     }
 }
+
+namespace
+{
+/** Private data that looks like a value tree to its reader, with counts, sizes
+    and nesting drawn from the values that break readers. */
+juce::MemoryBlock hostileValueTree(std::mt19937& random)
+{
+    const int counts[] = { 0, 1, 2, 3, 127, 65536, 0x7fffffff, -1, -0x7fffffff, 1000000 };
+    const auto count = [&] { return counts[random() % std::size(counts)]; };
+    juce::MemoryOutputStream out;
+    const int shape = static_cast<int>(random() % 6);
+    const int levels = 1 + static_cast<int>(random() % 20000);
+    if (shape == 0) // a chain of children, each claiming more
+        for (int level = 0; level < levels; ++level)
+        {
+            out.writeString("T");
+            out.writeCompressedInt(0);
+            out.writeCompressedInt(count());
+        }
+    else if (shape == 1) // nested arrays in one property
+    {
+        out.writeString("T");
+        out.writeCompressedInt(1);
+        out.writeString("p");
+        for (int level = 0; level < levels; ++level)
+        {
+            out.writeCompressedInt(count());
+            out.writeByte(7); // an array
+            out.writeCompressedInt(count());
+        }
+    }
+    else if (shape == 2) // one property with a claimed size and a random kind
+    {
+        out.writeString("JUCEPrivateData");
+        out.writeCompressedInt(count());
+        out.writeString("Bypass");
+        out.writeCompressedInt(count());
+        out.writeByte(static_cast<char>(random() % 10));
+    }
+    else if (shape == 3) // many properties claimed, few present
+    {
+        out.writeString("T");
+        out.writeCompressedInt(count());
+        for (int k = 0; k < 3; ++k)
+        {
+            out.writeString("p" + juce::String(k));
+            out.writeCompressedInt(5);
+            out.writeByte(4); // a double
+            out.writeDouble(1.0);
+        }
+        out.writeCompressedInt(count());
+    }
+    else if (shape == 4) // a compressed int claiming more than four bytes
+    {
+        out.writeString("T");
+        out.writeByte(static_cast<char>(0x80 | (random() % 0x80)));
+    }
+    for (int k = 0, extra = static_cast<int>(random() % 16); k < extra; ++k) // and a tail of noise
+        out.writeByte(static_cast<char>(random()));
+    return out.getMemoryBlock();
+}
+
+/** The real component state with other private data behind its XML: the
+    trailer the VST3 wrapper reads is the data, its size and the marker. */
+juce::MemoryBlock withPrivateData(const juce::MemoryBlock& real, const juce::MemoryBlock& data)
+{
+    uint64_t realSize = 0;
+    std::memcpy(&realSize, static_cast<const char*>(real.getData()) + real.getSize() - privateDataMarkerLength - 8, 8);
+    const auto xmlPart = real.getSize() - privateDataMarkerLength - 8 - static_cast<size_t>(realSize);
+    juce::MemoryBlock b(real.getData(), xmlPart);
+    b.append(data.getData(), data.getSize());
+    const uint64_t size = data.getSize();
+    b.append(&size, 8);
+    b.append("JUCEPrivateData", privateDataMarkerLength);
+    return b;
+}
+
+/** The real private data (the bytes between the XML part and the size field). */
+juce::MemoryBlock privateDataOf(const juce::MemoryBlock& real)
+{
+    uint64_t size = 0;
+    std::memcpy(&size, static_cast<const char*>(real.getData()) + real.getSize() - privateDataMarkerLength - 8, 8);
+    return { static_cast<const char*>(real.getData()) + real.getSize() - privateDataMarkerLength - 8 - size,
+             static_cast<size_t>(size) };
+}
+
+struct FuzzFixture
+{
+    juce::String error;
+    LoadedPlugin plugin = loadPlugin(defaultPluginPath(), 48000.0, 512, error);
+    juce::MemoryBlock real;  // a component state with cutoff 750
+    juce::MemoryBlock saved; // the host state around it
+
+    FuzzFixture()
+    {
+        if (plugin.instance == nullptr)
+            return;
+        setParameter(*plugin.instance, "cutoff", 750.0, error);
+        plugin.instance->getStateInformation(saved);
+        real = componentState(saved);
+    }
+
+    float cutoff() const
+    {
+        for (const auto& entry : userParameters(*plugin.instance))
+            if (entry.id == "cutoff")
+                return makeRange(specOf(Param::cutoff)).convertFrom0to1(entry.parameter->getValue());
+        return 0.0f;
+    }
+};
+} // namespace
+
+// The private data behind the plug-in's XML is read by JUCE's value-tree
+// reader: damaged, it is ignored or read in part, and the XML still restores.
+TEST(StateFuzz, DamagedPrivateDataBehindASoundStateNeverCrashesOrHangs)
+{
+    FuzzFixture f;
+    ASSERT_NE(f.plugin.instance, nullptr) << f.error;
+    auto& instance = *f.plugin.instance;
+    const auto original = privateDataOf(f.real);
+    ASSERT_GT(original.getSize(), 8u);
+
+    std::mt19937 random(20261217);
+    for (int n = 0; n < 3000; ++n)
+    {
+        juce::MemoryBlock data;
+        if (n % 3 == 0) // random bytes
+        {
+            data.setSize(random() % 200);
+            for (size_t i = 0; i < data.getSize(); ++i)
+                static_cast<uint8_t*>(data.getData())[i] = static_cast<uint8_t>(random());
+        }
+        else if (n % 3 == 1) // the real data with bits flipped
+        {
+            data = original;
+            for (int k = 0, flips = 1 + static_cast<int>(random() % 4); k < flips; ++k)
+                static_cast<uint8_t*>(data.getData())[random() % data.getSize()] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        else
+            data = hostileValueTree(random);
+
+        const auto host = hostStateWith(withPrivateData(f.real, data));
+        ASSERT_TRUE(setParameter(instance, "cutoff", 2000.0, f.error)) << f.error;
+        instance.setStateInformation(host.getData(), static_cast<int>(host.getSize()));
+        ASSERT_NEAR(f.cutoff(), 750.0f, 0.5f) << "case " << n;
+        if (n % 100 == 0)
+        {
+            expectFiniteRender(instance, static_cast<size_t>(n));
+            expectCompleteState(instance, static_cast<size_t>(n));
+        }
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// Damaged host states as the render tool reads them: its own check answers
+// every one, and JUCE's host, given them anyway, neither crashes nor hangs.
+TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
+{
+    FuzzFixture f;
+    ASSERT_NE(f.plugin.instance, nullptr) << f.error;
+    auto& instance = *f.plugin.instance;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(f.saved.getData(), static_cast<int>(f.saved.getSize()));
+    ASSERT_NE(xml, nullptr);
+    const auto text = xml->toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+    juce::String why;
+    ASSERT_TRUE(checkHostState(f.saved, why)) << why;
+
+    const std::string fragments[] = {
+        "<!DOCTYPE VST3PluginState [ <!ENTITY e \"abc;&\"> ]>",
+        "<!DOCTYPE VST3PluginState [ <!ENTITY e \"&e;&e;\"> ]>",
+        "<!ENTITY e \"<A><A><A>\">",
+        "&e;",
+        "<?a?>x",
+        "<?a",
+        "<A>",
+        "</A>",
+        "<![CDATA[",
+        "]]>",
+        "<!--",
+        "&#xFFFFFFFF;",
+        "&#99999999999999;",
+        "&amp",
+        "\"",
+        "=",
+        "/>",
+        "\xF4\x90\x80",
+        std::string(1, '\0'),
+    };
+    std::mt19937 random(20261218);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
+    int accepted = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        auto t = text;
+        for (int k = 0, edits = 1 + static_cast<int>(pick(4)); k < edits; ++k)
+        {
+            const auto at = pick(t.size() + 1);
+            switch (pick(5))
+            {
+                case 0: t.insert(at, fragments[pick(std::size(fragments))]); break;
+                case 1: t.erase(at, pick(40)); break;
+                case 2: t.insert(at, t.substr(pick(t.size()), pick(200))); break;
+                case 3:
+                    if (!t.empty())
+                        t[pick(t.size())] ^= static_cast<char>(1 << pick(8));
+                    break;
+                default:
+                {
+                    const int levels = 1 << pick(15);
+                    std::string open, close;
+                    for (int level = 0; level < levels; ++level)
+                    {
+                        open += "<A>";
+                        close += "</A>";
+                    }
+                    t.insert(at, open + close);
+                }
+            }
+        }
+        const auto host = wrapXmlText(juce::String::fromUTF8(t.data(), static_cast<int>(t.size())));
+        if (checkHostState(host, why))
+            ++accepted;
+        else
+            ASSERT_TRUE(why.isNotEmpty() && !why.containsChar('\n')) << "case " << n;
+        instance.setStateInformation(host.getData(), static_cast<int>(host.getSize()));
+        if (n % 200 == 0)
+        {
+            expectFiniteRender(instance, static_cast<size_t>(n));
+            expectCompleteState(instance, static_cast<size_t>(n));
+        }
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(accepted, 0); // some damage leaves a state the tool takes
+}

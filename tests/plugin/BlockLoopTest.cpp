@@ -1,4 +1,5 @@
 #include "plugin/OutputStage.h"
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,14 @@ TEST(BlockLoop, CutoffSmootherMovesEverySixteenSamples)
     // A 100-sample block moves it at 0, 16, ..., 96: 112 of the 720 steps of 15 ms at 48 kHz.
     h.run(100);
     const float expected = 4000.0f * std::pow(1000.0f / 4000.0f, 112.0f / 720.0f);
-    EXPECT_NEAR(h.processor->getCutoffSmootherValue(), expected, expected * 1e-4f);
+    EXPECT_NEAR(Internals::cutoffSmootherValue(*h.processor), expected, expected * 1e-4f);
     h.run(1000);
-    EXPECT_NEAR(h.processor->getCutoffSmootherValue(), 1000.0f, 1e-2f);
+    EXPECT_NEAR(Internals::cutoffSmootherValue(*h.processor), 1000.0f, 1e-2f);
 
     // The Warmth law reduces the target, not the stored parameter.
     setParam(*h.processor, "warmth", 1.0f);
     h.run(2000);
-    EXPECT_NEAR(h.processor->getCutoffSmootherValue(), 1000.0f * 0.45f, 1e-2f);
+    EXPECT_NEAR(Internals::cutoffSmootherValue(*h.processor), 1000.0f * 0.45f, 1e-2f);
 }
 
 TEST(BlockLoop, VintageNoiseIsBoundedSharedAndFresh)
@@ -90,17 +91,17 @@ TEST(BlockLoop, ScopeRingHoldsTheNewestMonoOutput)
 {
     Harness h;
     setParam(*h.processor, "vintage", 1.0f);
-    const uint32_t start = h.processor->scopeWritePosition.load();
+    const uint32_t start = h.processor->getScopeWritePosition();
     for (int length : { 1, 100, 1024, 1500 })
     {
-        const uint32_t before = h.processor->scopeWritePosition.load();
+        const uint32_t before = h.processor->getScopeWritePosition();
         const auto& out = h.run(length);
-        ASSERT_EQ(h.processor->scopeWritePosition.load(), before + static_cast<uint32_t>(length));
+        ASSERT_EQ(h.processor->getScopeWritePosition(), before + static_cast<uint32_t>(length));
         const uint32_t newest = (before + static_cast<uint32_t>(length) - 1) & 1023;
-        EXPECT_FLOAT_EQ(h.processor->scopeBuffer[newest].load(),
+        EXPECT_FLOAT_EQ(h.processor->getScopeBuffer()[newest].load(),
                         0.5f * (out.getSample(0, length - 1) + out.getSample(1, length - 1)));
     }
-    EXPECT_EQ(h.processor->scopeWritePosition.load() - start, 1u + 100u + 1024u + 1500u);
+    EXPECT_EQ(h.processor->getScopeWritePosition() - start, 1u + 100u + 1024u + 1500u);
 }
 
 TEST(BlockLoop, ZeroSampleBlockChangesNothing)
@@ -113,10 +114,10 @@ TEST(BlockLoop, ZeroSampleBlockChangesNothing)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, 1.0f), 0);
     h.run(0, midi);
-    EXPECT_EQ(h.processor->scopeWritePosition.load(), 0u);
+    EXPECT_EQ(h.processor->getScopeWritePosition(), 0u);
     EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 120.0f);
     EXPECT_FLOAT_EQ(h.processor->getOutputStage().getGain(), 0.8f);
-    EXPECT_FLOAT_EQ(h.processor->getCutoffSmootherValue(), 4000.0f);
+    EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
     EXPECT_FALSE(h.processor->getArpeggiator().isHeld(64));
 }
 

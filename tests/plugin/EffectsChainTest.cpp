@@ -1,3 +1,4 @@
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ juce::AudioBuffer<float> sine(float amplitude, int length, double hz = 1000.0, d
 /** The effects after the voice loop on the first numSamples of a buffer, with the processor's settings. */
 void afterLoop(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    p.getEffects().processBlock(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples,
-                                makeEffectsSettings(p.rawParameters, p.getCurrentBpm()));
+    Internals::effects(p).processBlock(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples,
+                                       makeEffectsSettings(p.getRawParameters(), p.getCurrentBpm()));
 }
 
 /** Runs the post-loop effects on a buffer in blocks of 512. */
@@ -253,7 +254,7 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
     const auto run = [&](bool mayRest)
     {
         Harness h;
-        h.processor->getEffects().setMayRest(mayRest);
+        Internals::setMayRest(Internals::effects(*h.processor), mayRest);
         setParam(*h.processor, "phaserMix", 0.5f);
         setParam(*h.processor, "delayMix", 0.4f);
         setParam(*h.processor, "delayFeedback", 0.5f);
@@ -275,7 +276,7 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
                 out.push_back(b.getSample(0, i));
                 out.push_back(b.getSample(1, i));
             }
-            resting.push_back(h.processor->getEffects().getRestingStages());
+            resting.push_back(Internals::restingStages(h.processor->getEffects()));
         };
         const auto play = [&]
         {

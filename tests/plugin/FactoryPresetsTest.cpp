@@ -233,10 +233,10 @@ TEST(FactoryPresets, ApplyingResetsEverythingFirst)
         EXPECT_FLOAT_EQ(getParam(p, idOf(stepParam(k))), 0.75f);
     EXPECT_FLOAT_EQ(getParam(p, "detune"), 11.0f);
     EXPECT_NEAR(getParam(p, "osc2Cents"), -6.0f, 1e-3f); // through the normalised, skewed range
-    EXPECT_NEAR(p.apvts.getParameter("cutoff")->getValue(), 0.730f, 0.001f);
+    EXPECT_NEAR(p.getParameterState().getParameter("cutoff")->getValue(), 0.730f, 0.001f);
 
     ASSERT_TRUE(p.applyFactoryPreset("Bass / Acid Current"));
-    EXPECT_NEAR(p.apvts.getParameter("cutoff")->getValue(), 0.421f, 0.001f);
+    EXPECT_NEAR(p.getParameterState().getParameter("cutoff")->getValue(), 0.421f, 0.001f);
     EXPECT_FLOAT_EQ(getParam(p, "cutoff"), 483.0f);
 
     // Twice gives the same values.

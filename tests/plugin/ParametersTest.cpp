@@ -7,7 +7,7 @@ using corvane::test::getParam;
 
 namespace
 {
-juce::RangedAudioParameter& param(CorvaneAudioProcessor& p, const char* id) { return *p.apvts.getParameter(id); }
+juce::RangedAudioParameter& param(CorvaneAudioProcessor& p, const char* id) { return *p.getParameterState().getParameter(id); }
 } // namespace
 
 TEST(Parameters, NinetyOneIdsInCreationOrder)
@@ -35,7 +35,8 @@ TEST(Parameters, NinetyOneIdsInCreationOrder)
         EXPECT_EQ(withId->getParameterID(), expected[i]) << "host order, index " << i;
         EXPECT_EQ(withId->getVersionHint(), 1);
         EXPECT_TRUE(parameters[i]->isAutomatable());
-        EXPECT_EQ(processor.rawParameters[static_cast<size_t>(i)], processor.apvts.getRawParameterValue(expected[i]));
+        EXPECT_EQ(processor.getRawParameters()[static_cast<size_t>(i)],
+                  processor.getParameterState().getRawParameterValue(expected[i]));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,8 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     setParam(*h.processor, "vintage", 1.0f); // makes the scope non-silent
     h.run(256, midi);
     ASSERT_TRUE(h.processor->getArpeggiator().isHeld(60));
-    const auto scopePosition = h.processor->scopeWritePosition.load();
-    const float newest = h.processor->scopeBuffer[(scopePosition - 1) & 1023].load();
+    const auto scopePosition = h.processor->getScopeWritePosition();
+    const float newest = h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load();
     const auto vintageState = h.processor->getOutputStage().getNoiseState();
     const auto arpState = h.processor->getArpeggiator().randomState();
 
@@ -71,13 +72,13 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
     EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(60), 100.0f / 127.0f);
     EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 133.0f);
-    EXPECT_EQ(h.processor->scopeWritePosition.load(), scopePosition);
-    EXPECT_EQ(h.processor->scopeBuffer[(scopePosition - 1) & 1023].load(), newest);
+    EXPECT_EQ(h.processor->getScopeWritePosition(), scopePosition);
+    EXPECT_EQ(h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load(), newest);
     EXPECT_EQ(h.processor->getOutputStage().getNoiseState(), vintageState);
     EXPECT_EQ(h.processor->getArpeggiator().randomState(), arpState);
     EXPECT_EQ(h.processor->getArpeggiator().direction(), 1);
     EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
     EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
-    EXPECT_FLOAT_EQ(h.processor->getCutoffSmootherValue(), 4000.0f);
+    EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
 }

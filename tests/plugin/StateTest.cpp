@@ -204,8 +204,9 @@ void expectCompleteSavedState(CorvaneAudioProcessor& p, const std::string& label
 
 } // namespace
 
-// Damaged and foreign states: the parameters move only where the state names
-// them with a finite value, and the next save is complete again.
+// Damaged, foreign and hostile states: a state that is taken sets every
+// parameter (absent ones to their defaults, non-finite entries keep the current
+// value); one that is refused changes nothing; the next save is complete again.
 TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
 {
     const auto deep = [](int levels)
@@ -213,6 +214,13 @@ TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
         return "<PARAMETERS>" + juce::String::repeatedString("<PARAM>", levels) +
                juce::String::repeatedString("</PARAM>", levels) + "<PARAM id=\"cutoff\" value=\"300\"/></PARAMETERS>";
     };
+    const auto withEntity = [](const juce::String& entityText, const juce::String& body)
+    {
+        return "<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [ <!ENTITY e \"" + entityText + "\"> ]><PARAMETERS>" + body +
+               "</PARAMETERS>";
+    };
+    constexpr float cutoffDefault = specOf(Param::cutoff).defaultValue;
+    constexpr float gainDefault = specOf(Param::outputGain).defaultValue;
     struct Case
     {
         const char* label;
@@ -221,27 +229,40 @@ TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
         float outputGain; // expected afterwards (set to 1.5 before)
     };
     const Case cases[] = {
-        { "other tag, NaN", R"(<PARAMETERS><X id="cutoff" value="nan"/></PARAMETERS>)", 700.0f, 1.5f },
-        { "other tag, NaN output", R"(<PARAMETERS><FOO id="outputGain" value="nan"/></PARAMETERS>)", 700.0f, 1.5f },
-        { "other tag, a value", R"(<PARAMETERS><FOO id="outputGain" value="0.5"/></PARAMETERS>)", 700.0f, 0.5f },
+        { "other tag, NaN", R"(<PARAMETERS><X id="cutoff" value="nan"/></PARAMETERS>)", 700.0f, gainDefault },
+        { "other tag, NaN output", R"(<PARAMETERS><FOO id="outputGain" value="nan"/></PARAMETERS>)", cutoffDefault, 1.5f },
+        { "other tag, a value", R"(<PARAMETERS><FOO id="outputGain" value="0.5"/></PARAMETERS>)", cutoffDefault, 0.5f },
         { "duplicated value, NaN last", R"(<PARAMETERS><PARAM id="cutoff" value="4000" value="nan"/></PARAMETERS>)", 700.0f,
-          1.5f },
+          gainDefault },
         { "duplicated value, number last", R"(<PARAMETERS><PARAM id="cutoff" value="nan" value="300"/></PARAMETERS>)", 300.0f,
-          1.5f },
+          gainDefault },
         { "two entries, the last counts",
-          R"(<PARAMETERS><PARAM id="cutoff" value="300"/><P id="cutoff" value="900"/></PARAMETERS>)", 900.0f, 1.5f },
+          R"(<PARAMETERS><PARAM id="cutoff" value="300"/><P id="cutoff" value="900"/></PARAMETERS>)", 900.0f, gainDefault },
+        { "an entry without a value", R"(<PARAMETERS><PARAM id="cutoff"/></PARAMETERS>)", cutoffDefault, gainDefault },
         { "lower-case root", R"(<parameters><PARAM id="cutoff" value="300"/></parameters>)", 700.0f, 1.5f },
         { "mixed-case root", R"(<Parameters><PARAM id="cutoff" value="300"/></Parameters>)", 700.0f, 1.5f },
-        { "empty root", "<PARAMETERS/>", 700.0f, 1.5f },
-        { "only the cutoff", R"(<PARAMETERS><PARAM id="cutoff" value="300"/></PARAMETERS>)", 300.0f, 1.5f },
+        { "empty root", "<PARAMETERS/>", cutoffDefault, gainDefault },
+        { "only the cutoff", R"(<PARAMETERS><PARAM id="cutoff" value="300"/></PARAMETERS>)", 300.0f, gainDefault },
+        { "declaration and predefined entities",
+          R"(<?xml version="1.0" encoding="UTF-8"?><PARAMETERS><PARAM id="cutoff" value="&#51;&#x30;0&amp;"/></PARAMETERS>)",
+          300.0f, gainDefault },
         { "cut inside the first element", R"(<PARAMETERS><PARAM id="cutoff" val)", 700.0f, 1.5f },
         { "17 levels deep", deep(16), 700.0f, 1.5f },
-        { "16 levels deep", deep(15), 300.0f, 1.5f },
+        { "16 levels deep", deep(15), 300.0f, gainDefault },
         { "30000 levels deep", deep(30000), 700.0f, 1.5f },
         { "over 1 MB",
           "<PARAMETERS><PARAM id=\"cutoff\" value=\"300\"/><!--" + juce::String::repeatedString("x", 1 << 20) +
               "--></PARAMETERS>",
           700.0f, 1.5f },
+        // Markup our states never carry, which JUCE's parser expands or loops on.
+        { "an entity that never ends expanding", withEntity("abc;&", R"(<PARAM id="cutoff" value="&e;"/>)"), 700.0f, 1.5f },
+        { "an entity expanding to 100,000 levels",
+          withEntity(juce::String::repeatedString("<A>", 100000) + juce::String::repeatedString("</A>", 100000), "&e;"), 700.0f,
+          1.5f },
+        { "a self-referring entity", withEntity("&e;&e;", R"(<PARAM id="cutoff" value="&e;"/>)"), 700.0f, 1.5f },
+        { "a DOCTYPE alone", R"(<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id="cutoff" value="300"/></PARAMETERS>)", 700.0f, 1.5f },
+        { "an instruction, then text", R"(<PARAMETERS><PARAM id="cutoff" value="300"/><?a?>x</PARAMETERS>)", 700.0f, 1.5f },
+        { "an undeclared entity", R"(<PARAMETERS><PARAM id="cutoff" value="&e;300"/></PARAMETERS>)", 700.0f, 1.5f },
     };
     for (const auto& c : cases)
     {
@@ -256,6 +277,71 @@ TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
             ASSERT_TRUE(std::isfinite(p.rawValue(i))) << c.label << ": " << parameterIdAt(i);
         expectCompleteSavedState(p, c.label);
     }
+}
+
+// The parser itself, reached without our checks: what it is given must end,
+// whatever the document holds.
+TEST(State, JuceParserEndsOnHostileDocuments)
+{
+    const juce::String cases[] = {
+        R"(<!DOCTYPE A [ <!ENTITY e "abc;&"> ]><A v="&e;"/>)",
+        "<!DOCTYPE A [ <!ENTITY e \"" + juce::String::repeatedString("<A>", 100000) +
+            juce::String::repeatedString("</A>", 100000) + "\"> ]><A>&e;</A>",
+        R"(<!DOCTYPE A [ <!ENTITY e "&e;&e;"> ]><A v="&e;"/>)",
+        R"(<!DOCTYPE A [ <!ENTITY a "&b;&b;&b;&b;&b;&b;&b;&b;"> <!ENTITY b "&c;&c;&c;&c;&c;&c;&c;&c;"> <!ENTITY c "&d;&d;&d;&d;&d;&d;&d;&d;"> <!ENTITY d "&f;&f;&f;&f;&f;&f;&f;&f;"> <!ENTITY f "&g;&g;&g;&g;&g;&g;&g;&g;"> <!ENTITY g "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"> ]><A v="&a;"/>)",
+        juce::String::repeatedString("<A>", 100000) + juce::String::repeatedString("</A>", 100000),
+    };
+    for (const auto& text : cases)
+        EXPECT_EQ(juce::parseXML(text), nullptr) << text.substring(0, 60);
+    // What the guards must leave alone; an instruction followed by text (which
+    // used to make the parser start over for ever) is skipped.
+    const auto plain = juce::parseXML(R"(<!DOCTYPE A [ <!ENTITY e "x&amp;y"> ]><A v="&e;">t<?a?>u</A>)");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getStringAttribute("v"), "x&y");
+    EXPECT_EQ(plain->getAllSubText(), "tu");
+}
+
+// A restore gives the same song whatever the instance did before, and saving
+// it again gives the same bytes.
+TEST(State, RestoreDoesNotDependOnTheInstanceAndRoundTripsByteForByte)
+{
+    CorvaneAudioProcessor fresh;
+    const auto freshSave = saveState(fresh);
+    CorvaneAudioProcessor other;
+    other.setStateInformation(freshSave.getData(), static_cast<int>(freshSave.getSize()));
+    EXPECT_EQ(saveState(other), freshSave) << "a fresh instance's state, restored and saved again";
+
+    CorvaneAudioProcessor source;
+    for (int i = 0; i < numParameters; ++i)
+        setParam(source, parameterIdAt(i), nonDefault(parameterSpecs[static_cast<size_t>(i)], i));
+    const auto full = saveState(source);
+    const auto partial = wrapXml(R"(<PARAMETERS><PARAM id="resonance" value="0.5"/></PARAMETERS>)");
+
+    for (const auto* state : { &full, &partial, &freshSave })
+    {
+        CorvaneAudioProcessor intoFresh, intoMoved;
+        for (int i = 0; i < numParameters; ++i)
+            setParam(intoMoved, parameterIdAt(i), nonDefault(parameterSpecs[static_cast<size_t>(i)], i + 7));
+        intoFresh.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
+        intoMoved.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
+        EXPECT_EQ(allValues(intoFresh), allValues(intoMoved));
+        const auto saved = saveState(intoFresh);
+        EXPECT_EQ(saveState(intoMoved), saved);
+        if (state != &partial)
+        {
+            EXPECT_EQ(saved, *state) << "save, restore, save: the same bytes";
+        }
+        CorvaneAudioProcessor again;
+        again.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        EXPECT_EQ(saveState(again), saved);
+    }
+
+    // The partial state: the parameter it names, and every other at its default.
+    CorvaneAudioProcessor p;
+    setParam(p, "osc1Wave", 1.0f); // Pulse
+    p.setStateInformation(partial.getData(), static_cast<int>(partial.getSize()));
+    EXPECT_FLOAT_EQ(getParam(p, "resonance"), 0.5f);
+    EXPECT_FLOAT_EQ(getParam(p, "osc1Wave"), 0.0f); // Saw, the default
 }
 
 TEST(State, HugeStatesAreRefusedBeforeParsing)
@@ -288,14 +374,41 @@ TEST(State, NestingIsCountedWithoutBeingFooledByMarkup)
         { "<a x='>' y=\"/>\"><b/></a>", 2 },
         { "<a><!-- <b><c><d> --></a>", 1 },
         { "<a><![CDATA[<b><c>]]></a>", 1 },
-        { "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a/>", 1 },
+        { "<?xml version=\"1.0\"?><a/>", 1 },
         { "<a><b>text</b><b><c/></b></a>", 3 },
         { "<a><b><c", 3 },
     };
     for (const auto& c : cases)
     {
         const auto length = std::strlen(c.text);
-        EXPECT_FALSE(xmlNestsDeeperThan(c.text, length, c.depth)) << c.text;
-        EXPECT_TRUE(xmlNestsDeeperThan(c.text, length, c.depth - 1)) << c.text;
+        EXPECT_EQ(findXmlTextFault(c.text, length, 1000, c.depth), XmlTextFault::none) << c.text;
+        EXPECT_EQ(findXmlTextFault(c.text, length, 1000, c.depth - 1), XmlTextFault::tooDeep) << c.text;
     }
+}
+
+TEST(State, MarkupThatStatesNeverCarryIsFoundBeforeParsing)
+{
+    struct Case
+    {
+        const char* text;
+        XmlTextFault fault;
+    };
+    const Case cases[] = {
+        { "<a v=\"&amp;&lt;&gt;&quot;&apos;&#38;&#x26;&AMP;\">&lt;</a>", XmlTextFault::none },
+        { "\xEF\xBB\xBF <?xml version=\"1.0\"?><a/>", XmlTextFault::none },
+        { "<a><!-- &e; <?a?> <!DOCTYPE --><![CDATA[&e;<?a?>]]></a>", XmlTextFault::none },
+        { "<!DOCTYPE a><a/>", XmlTextFault::declaration },
+        { "<a><!ENTITY e \"x\"></a>", XmlTextFault::declaration },
+        { "<?xml version=\"1.0\"?><?a?><a/>", XmlTextFault::processingInstruction },
+        { "<a><?a?>x</a>", XmlTextFault::processingInstruction },
+        { "<a v=\"&e;\"/>", XmlTextFault::entityReference },
+        { "<a>&e;</a>", XmlTextFault::entityReference },
+        { "<a v=\"&#;\"/>", XmlTextFault::entityReference },
+        { "<a v=\"&#x;\"/>", XmlTextFault::entityReference },
+        { "<a v=\"&amp\"/>", XmlTextFault::entityReference },
+        { "<a>&</a>", XmlTextFault::entityReference },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findXmlTextFault(c.text, std::strlen(c.text), 1000, 16), c.fault) << c.text;
+    EXPECT_EQ(findXmlTextFault("<a/>", 4, 3, 16), XmlTextFault::tooLarge);
 }

@@ -28,13 +28,13 @@ public:
 /** Sets a parameter by ID to a value in its own units, as a host would. */
 inline void setParam(CorvaneAudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.apvts.getParameter(id);
+    auto* parameter = processor.getParameterState().getParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
 inline float getParam(const CorvaneAudioProcessor& processor, const char* id)
 {
-    return processor.apvts.getRawParameterValue(id)->load();
+    return processor.getParameterState().getRawParameterValue(id)->load();
 }
 
 /** A prepared processor with a stereo buffer and helpers to run blocks. */

@@ -13,9 +13,9 @@ check() { # name, condition result
   if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
 }
 
-expect_failure() { # name, args...
+expect_failure() { # name, args... (a hang counts as a failure without a reason)
   local name="$1"; shift
-  "$tool" "$@" > "$work/stdout" 2> "$work/stderr"
+  timeout 20 "$tool" "$@" > "$work/stdout" 2> "$work/stderr"
   local rc=$?
   [ $rc -ne 0 ]; check "$name exits non-zero" $?
   grep -q '^corvane-render: error: ' "$work/stderr"; check "$name says why" $?
@@ -140,6 +140,19 @@ write_midi "$work/zero.mid" 480 "[(0, [0x90, 60, 100]), (0, [0x80, 60, 0])]"
 check "zero-length note renders" $?
 below "$(peak_db "$work/zero.wav" 1 2)" -200; check "zero-length note ends" $?
 
+# A system-exclusive event without its end byte is as long as its length
+# says: the note-off right after it still ends the note. One whose length runs
+# past its track makes the file refused, not half read.
+write_midi "$work/sysex.mid" 480 "[(0, [0x90, 69, 100]), (100, [0xF0, 0x04, 0x43, 0x10, 0x4C, 0x00]), (116, [0x80, 69, 0])]"
+"$tool" render --plugin "$bundle" --midi "$work/sysex.mid" --set bypass=1 --set ampR=0.05 --seconds 2 \
+  --out "$work/sysex.wav" 2> "$work/log"
+check "a file with an unterminated system-exclusive event renders" $?
+below -40 "$(peak_db "$work/sysex.wav" 0 0.1)"; check "its note sounds" $?
+below "$(peak_db "$work/sysex.wav" 1 2)" -200; check "the note-off after it ends the note" $?
+write_midi "$work/longsysex.mid" 480 "[(0, [0x90, 69, 100]), (100, [0xF0, 0x7F, 0x43, 0xF7]), (116, [0x80, 69, 0])]"
+expect_failure "a system-exclusive event longer than its track" render --plugin "$bundle" --midi "$work/longsysex.mid" --out "$work/out.wav"
+grep -q "longer than its track" "$work/stderr"; check "says which event is broken" $?
+
 # More than 2048 events in one block: the note after them still sounds.
 write_midi "$work/many.mid" 9600 "[(t, [0x80, 30, 0]) for t in range(2500)] + [(2600, [0x90, 69, 100])]"
 "$tool" render --plugin "$bundle" --midi "$work/many.mid" --block 8192 --seconds 0.5 --out "$work/many.wav" 2> "$work/log"
@@ -163,9 +176,36 @@ def wrap(t):
 for name, prefix in (("minus", b"-1"), ("huge", b"2000000000")):
     open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(re.sub(rb">\d+\.", b">" + prefix + b".", text, count=1)))
 open(sys.argv[2] + "/deep.state", "wb").write(wrap(b"<A>" * 100000 + b"</A>" * 100000))
+# Markup that JUCE's parser expands or loops on: an entity whose text never
+# ends expanding, one that expands to 100,000 levels, an instruction before text.
+hostile = {
+    "entity-loop": b'<!DOCTYPE VST3PluginState [ <!ENTITY e "abc;&"> ]>' + text.replace(b"<VST3PluginState", b'<VST3PluginState x="&e;"', 1),
+    "entity-deep": b'<!DOCTYPE VST3PluginState [ <!ENTITY e "' + b"<A>" * 100000 + b"</A>" * 100000 + b'"> ]>'
+                   + text.replace(b"</VST3PluginState>", b"&e;</VST3PluginState>"),
+    "instruction": text.replace(b"</VST3PluginState>", b"<?a?>x</VST3PluginState>"),
+}
+for name, t in hostile.items():
+    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(t))
+# The same inside the plug-in's own state (the host state itself is sound):
+# the plug-in ignores it and the render goes on.
+import base64
+component_tag = re.search(rb"<IComponent>(\d+)\.([^<]*)</IComponent>", text)
+component = base64.b64decode(component_tag.group(2) + b"=" * (-len(component_tag.group(2)) % 4))
+inner_length = struct.unpack("<I", component[4:8])[0]
+inner = component[8:8 + inner_length].rstrip(b"\0")
+for name, bad in (("inner-entity", b'<!DOCTYPE PARAMETERS [ <!ENTITY e "abc;&"> ]>' + inner.replace(b'value="', b'value="&e;', 1)),
+                  ("inner-instruction", inner.replace(b"</PARAMETERS>", b"<?a?>x</PARAMETERS>"))):
+    blob = wrap(bad) + component[8 + inner_length:]
+    encoded = base64.b64encode(blob).rstrip(b"=")
+    outer = text.replace(component_tag.group(0), b"<IComponent>%d.%s</IComponent>" % (len(blob), encoded))
+    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(outer))
 PY
-for name in minus huge deep; do
+for name in minus huge deep entity-loop entity-deep instruction; do
   expect_failure "state file ($name)" render --plugin "$bundle" --state-in "$work/$name.state" --out "$work/out.wav"
+done
+for name in inner-entity inner-instruction; do
+  timeout 10 "$tool" render --plugin "$bundle" --state-in "$work/$name.state" --seconds 0.2 --out "$work/$name.wav" 2> "$work/log"
+  check "a hostile plug-in state inside a sound host state is ignored ($name)" $?
 done
 
 # --at: the arpeggiator's steps run, stop mid-step, and resume while a key

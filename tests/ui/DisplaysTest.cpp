@@ -1,3 +1,4 @@
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Oscilloscope.h"
@@ -15,8 +16,8 @@ namespace
 void fillRing(CorvaneAudioProcessor& p, uint32_t writePosition, const std::function<float(uint32_t)>& valueOfSample)
 {
     for (uint32_t n = writePosition - 1024; n != writePosition; ++n)
-        p.scopeBuffer[n & 1023].store(valueOfSample(n));
-    p.scopeWritePosition.store(writePosition);
+        Internals::scopeBuffer(p)[n & 1023].store(valueOfSample(n));
+    Internals::scopeWritePosition(p).store(writePosition);
 }
 } // namespace
 
@@ -31,7 +32,7 @@ TEST(Oscilloscope, TriggersOnTheNewestRisingEdgeWithRoomForAFullWindow)
         ui::Oscilloscope scope(*h.processor);
         const auto frame = scope.computeFrame();
         EXPECT_TRUE(frame.triggered) << w;
-        const auto s = [&](uint32_t n) { return h.processor->scopeBuffer[n & 1023].load(); };
+        const auto s = [&](uint32_t n) { return h.processor->getScopeBuffer()[n & 1023].load(); };
         EXPECT_LE(s(frame.start - 1), 0.0f);
         EXPECT_GT(s(frame.start), 0.0f);
         // The window ends at or before the newest sample, at the newest crossing that fits.

@@ -73,7 +73,7 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
         expectDrives(
             knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + e.getKnobs()[i].knob->getLabel().getText());
         // A host change shows in the control.
-        auto* parameter = p.apvts.getParameter(knobIds[static_cast<int>(i)]);
+        auto* parameter = p.getParameterState().getParameter(knobIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(0.5f);
         EXPECT_NEAR(slider.getValue(), parameter->convertFrom0to1(0.5f), 1e-3 * (1.0 + std::abs(slider.getValue())))
             << knobIds[static_cast<int>(i)];
@@ -86,7 +86,7 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
         expectDrives(
             comboIds[static_cast<int>(i)], [&] { box.setSelectedId(target, juce::sendNotificationSync); },
             "combo " + e.getCombos()[i].caption->getText());
-        auto* parameter = p.apvts.getParameter(comboIds[static_cast<int>(i)]);
+        auto* parameter = p.getParameterState().getParameter(comboIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(1.0f));
         EXPECT_EQ(box.getSelectedId(), 2) << comboIds[static_cast<int>(i)];
     }
@@ -97,7 +97,7 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
         expectDrives(
             toggleIds[static_cast<int>(i)], [&] { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); },
             "toggle " + button.getButtonText());
-        auto* parameter = p.apvts.getParameter(toggleIds[static_cast<int>(i)]);
+        auto* parameter = p.getParameterState().getParameter(toggleIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(button.getToggleState() ? 0.0f : 1.0f);
         EXPECT_EQ(button.getToggleState(), parameter->getValue() > 0.5f) << toggleIds[static_cast<int>(i)];
     }
@@ -105,7 +105,7 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     {
         expectDrives(
             idOf(stepParam(k)), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
-        p.apvts.getParameter(idOf(stepParam(k)))->setValueNotifyingHost(0.25f);
+        p.getParameterState().getParameter(idOf(stepParam(k)))->setValueNotifyingHost(0.25f);
         EXPECT_NEAR(e.getStepSlider(k).getValue(), 0.25, 1e-6);
     }
 

@@ -44,7 +44,7 @@ TEST(EditorLifecycle, OpeningAndClosingLeaksNothingAndLeavesNoListener)
 
     // Parameter changes and blocks after the editors are gone reach no dead listener.
     for (int i = 0; i < numParameters; ++i)
-        p.apvts.getParameter(parameterIdAt(i))->setValueNotifyingHost(0.3f);
+        p.getParameterState().getParameter(parameterIdAt(i))->setValueNotifyingHost(0.3f);
     pumpMessages(20);
     h.run(512);
     EXPECT_EQ(p.getActiveEditor(), nullptr);

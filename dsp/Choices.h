@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+
+namespace corvane
+{
+
+// One enumeration per choice parameter, in the order of its choice texts; the
+// parameter table checks at compile time that its texts agree with the names
+// here in count and order. A choice is read as its item index, truncated
+// toward zero and held to the enumeration's range (choiceOf).
+
+enum class OscWave
+{
+    saw,
+    pulse,
+    triangle,
+    sine
+};
+inline constexpr std::array<const char*, 4> oscWaveNames{ "Saw", "Pulse", "Triangle", "Sine" };
+
+enum class SubWave
+{
+    square,
+    sine
+};
+inline constexpr std::array<const char*, 2> subWaveNames{ "Square", "Sine" };
+
+/** Octaves below oscillator 1. */
+enum class SubOctave
+{
+    one,
+    two
+};
+inline constexpr std::array<const char*, 2> subOctaveNames{ "-1", "-2" };
+
+enum class NoiseType
+{
+    white,
+    pink
+};
+inline constexpr std::array<const char*, 2> noiseTypeNames{ "White", "Pink" };
+
+enum class FilterType
+{
+    ladder24,
+    stateVariable12
+};
+inline constexpr std::array<const char*, 2> filterTypeNames{ "Ladder 24", "State Variable 12" };
+
+enum class SvfMode
+{
+    lowPass,
+    highPass,
+    bandPass
+};
+inline constexpr std::array<const char*, 3> svfModeNames{ "Low Pass", "High Pass", "Band Pass" };
+
+enum class VoiceMode
+{
+    poly,
+    mono,
+    legato,
+    unison
+};
+inline constexpr std::array<const char*, 4> voiceModeNames{ "Poly", "Mono", "Legato", "Unison" };
+
+enum class ModSource
+{
+    off,
+    velocity,
+    filterEnv,
+    pitchLfo,
+    filterLfo
+};
+inline constexpr std::array<const char*, 5> modSourceNames{ "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" };
+
+enum class ModDest
+{
+    pitch,
+    cutoff,
+    level,
+    pan
+};
+inline constexpr std::array<const char*, 4> modDestNames{ "Pitch", "Cutoff", "Level", "Pan" };
+
+enum class ArpMode
+{
+    up,
+    down,
+    upDown,
+    random,
+    chord
+};
+inline constexpr std::array<const char*, 5> arpModeNames{ "Up", "Down", "UpDown", "Random", "Chord" };
+
+/** A note length for the arpeggiator's rate and the delay (lengths in syncDivisionBeats). */
+enum class SyncDivision
+{
+    whole,
+    half,
+    quarter,
+    eighth,
+    sixteenth,
+    eighthTriplet,
+    sixteenthTriplet
+};
+inline constexpr std::array<const char*, 7> syncDivisionNames{ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" };
+
+/** The item lengths, in beats (a beat is a quarter note), of the SyncDivision choices. */
+inline constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
+
+/** The number of items of a choice enumeration. */
+template <typename Choice> constexpr int choiceCount() noexcept;
+template <> constexpr int choiceCount<OscWave>() noexcept { return 4; }
+template <> constexpr int choiceCount<SubWave>() noexcept { return 2; }
+template <> constexpr int choiceCount<SubOctave>() noexcept { return 2; }
+template <> constexpr int choiceCount<NoiseType>() noexcept { return 2; }
+template <> constexpr int choiceCount<FilterType>() noexcept { return 2; }
+template <> constexpr int choiceCount<SvfMode>() noexcept { return 3; }
+template <> constexpr int choiceCount<VoiceMode>() noexcept { return 4; }
+template <> constexpr int choiceCount<ModSource>() noexcept { return 5; }
+template <> constexpr int choiceCount<ModDest>() noexcept { return 4; }
+template <> constexpr int choiceCount<ArpMode>() noexcept { return 5; }
+template <> constexpr int choiceCount<SyncDivision>() noexcept { return 7; }
+
+/** A choice from its raw parameter value: truncated toward zero, held to the items. */
+template <typename Choice> constexpr Choice choiceOf(float rawValue) noexcept
+{
+    const int index = static_cast<int>(rawValue);
+    constexpr int last = choiceCount<Choice>() - 1;
+    return static_cast<Choice>(index < 0 ? 0 : (index > last ? last : index));
+}
+
+/** The item index of a choice. */
+template <typename Choice> constexpr int choiceIndex(Choice choice) noexcept { return static_cast<int>(choice); }
+
+} // namespace corvane
