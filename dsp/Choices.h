@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace corvane
 {
@@ -111,28 +112,31 @@ inline constexpr std::array<const char*, 7> syncDivisionNames{ "1/1", "1/2", "1/
 inline constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
 
 /** The number of items of a choice enumeration. */
-template <typename Choice> constexpr int choiceCount() noexcept;
-template <> constexpr int choiceCount<OscWave>() noexcept { return 4; }
-template <> constexpr int choiceCount<SubWave>() noexcept { return 2; }
-template <> constexpr int choiceCount<SubOctave>() noexcept { return 2; }
-template <> constexpr int choiceCount<NoiseType>() noexcept { return 2; }
-template <> constexpr int choiceCount<FilterType>() noexcept { return 2; }
-template <> constexpr int choiceCount<SvfMode>() noexcept { return 3; }
-template <> constexpr int choiceCount<VoiceMode>() noexcept { return 4; }
-template <> constexpr int choiceCount<ModSource>() noexcept { return 5; }
-template <> constexpr int choiceCount<ModDest>() noexcept { return 4; }
-template <> constexpr int choiceCount<ArpMode>() noexcept { return 5; }
-template <> constexpr int choiceCount<SyncDivision>() noexcept { return 7; }
+template <typename Choice> constexpr int itemCount() noexcept;
+template <> constexpr int itemCount<OscWave>() noexcept { return 4; }
+template <> constexpr int itemCount<SubWave>() noexcept { return 2; }
+template <> constexpr int itemCount<SubOctave>() noexcept { return 2; }
+template <> constexpr int itemCount<NoiseType>() noexcept { return 2; }
+template <> constexpr int itemCount<FilterType>() noexcept { return 2; }
+template <> constexpr int itemCount<SvfMode>() noexcept { return 3; }
+template <> constexpr int itemCount<VoiceMode>() noexcept { return 4; }
+template <> constexpr int itemCount<ModSource>() noexcept { return 5; }
+template <> constexpr int itemCount<ModDest>() noexcept { return 4; }
+template <> constexpr int itemCount<ArpMode>() noexcept { return 5; }
+template <> constexpr int itemCount<SyncDivision>() noexcept { return 7; }
 
 /** A choice from its raw parameter value: truncated toward zero, held to the items. */
 template <typename Choice> constexpr Choice choiceOf(float rawValue) noexcept
 {
     const int index = static_cast<int>(rawValue);
-    constexpr int last = choiceCount<Choice>() - 1;
+    constexpr int last = itemCount<Choice>() - 1;
     return static_cast<Choice>(index < 0 ? 0 : (index > last ? last : index));
 }
 
 /** The item index of a choice. */
 template <typename Choice> constexpr int choiceIndex(Choice choice) noexcept { return static_cast<int>(choice); }
+
+/** A note length in beats. */
+constexpr float beatsOf(SyncDivision division) noexcept { return syncDivisionBeats[static_cast<size_t>(choiceIndex(division))]; }
 
 } // namespace corvane

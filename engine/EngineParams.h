@@ -1,13 +1,15 @@
 #pragma once
 
+#include "dsp/Choices.h"
+
 namespace corvane
 {
 
-/** Every voice-relevant parameter value, snapshotted once per audio block.
+/** Every voice setting the engine uses, taken once per audio block.
 
-    Built by the processor; the engine only reads it. Choice and switch
-    parameters are held as their truncated integer value. The macro controls
-    (Warmth, Drift, Grit, Width) are already folded into the voice fields.
+    Built by the processor, with the macro laws already applied (the engine
+    applies none of its own); the engine only reads it. Levels, amounts and
+    depths are plain factors unless their name gives a unit.
 */
 struct EngineParams
 {
@@ -15,41 +17,39 @@ struct EngineParams
     float osc2Level = 0.5f;
     float subLevel = 0.15f;
     float noiseLevel = 0.0f;
-    int osc1Wave = 0; // 0 Saw, 1 Pulse, 2 Triangle, 3 Sine
-    int osc2Wave = 0;
-    int subWave = 0;   // 0 Square, 1 Sine
-    int subOctave = 1; // octaves below oscillator 1: 1 or 2
-    int noiseType = 0; // 0 White, 1 Pink
-    float osc2Semis = 0.0f;
+    OscWave osc1Wave = OscWave::saw;
+    OscWave osc2Wave = OscWave::saw;
+    SubWave subWave = SubWave::square;
+    SubOctave subOctave = SubOctave::one;
+    NoiseType noiseType = NoiseType::white;
+    float osc2Semitones = 0.0f;
     float osc2Cents = 0.0f;
-    float pulseWidth = 0.5f;
-    int unison = 1;
-    int filterType = 0; // 0 Ladder 24, 1 State Variable 12
-    int svMode = 0;     // 0 Low Pass, 1 High Pass, 2 Band Pass
-    int voiceMode = 0;  // 0 Poly, 1 Mono, 2 Legato, 3 Unison
-    int polyphony = 16;
-    float detune = 10.0f; // cents
-    float spread = 0.5f;
-    float cutoff = 4000.0f; // Hz; the block loop overwrites it with the smoothed value
+    float pulseWidth = 0.5f; // duty cycle, held to 0.05..0.95
+    int unison = 1;          // slots per voice, 1..7
+    FilterType filterType = FilterType::ladder24;
+    SvfMode svMode = SvfMode::lowPass;
+    VoiceMode voiceMode = VoiceMode::poly;
+    int polyphony = 16;        // voices
+    float detuneCents = 10.0f; // the outermost unison slot's detune
+    float spread = 0.375f;     // 0..1, the unison slots' stereo spread
+    float cutoffHz = 4000.0f;  // the block loop overwrites it with the smoothed value
     float resonance = 0.2f;
-    float drive = 0.15f;
+    float drive = 0.15f; // 0..1, the drive into the filter
     float keytrack = 0.5f;
-    float filterEnvAmount = 0.35f;
-    float ampA = 0.01f, ampD = 0.2f, ampS = 0.75f, ampR = 0.3f;
-    float filterA = 0.01f, filterD = 0.25f, filterS = 0.1f, filterR = 0.3f;
-    float lfo1Rate = 4.0f;
-    float lfo1Depth = 0.0f;
-    float lfo2Rate = 0.3f;
-    float lfo2Depth = 0.0f;
-    int lfo1Sync = 0;
-    int lfo2Sync = 0;
-    int modSource[4] = { 0, 0, 0, 0 }; // 0 Off, 1 Velocity, 2 Filter Env, 3 Pitch LFO, 4 Filter LFO
-    int modDest[4] = { 0, 0, 0, 0 };   // 0 Pitch, 1 Cutoff, 2 Level, 3 Pan
-    float modAmount[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    float drift = 0.2f;
-    float grit = 0.0f;
-    float width = 0.5f;
-    int vintage = 0;
+    float filterEnvAmount = 0.35f; // -1..1, 4 octaves per unit
+    float ampAttackSeconds = 0.01f, ampDecaySeconds = 0.2f, ampSustainLevel = 0.75f, ampReleaseSeconds = 0.3f;
+    float filterAttackSeconds = 0.01f, filterDecaySeconds = 0.25f, filterSustainLevel = 0.1f, filterReleaseSeconds = 0.3f;
+    float lfo1Rate = 4.0f;  // Hz, or cycles per beat when synced
+    float lfo1Depth = 0.0f; // 0..1, 12 cents of vibrato per unit
+    float lfo2Rate = 0.3f;  // Hz, or cycles per beat when synced
+    float lfo2Depth = 0.0f; // 0..1, 2 octaves of cutoff sweep per unit
+    bool lfo1Sync = false;
+    bool lfo2Sync = false;
+    ModSource modSource[4] = { ModSource::off, ModSource::off, ModSource::off, ModSource::off };
+    ModDest modDest[4] = { ModDest::pitch, ModDest::pitch, ModDest::pitch, ModDest::pitch };
+    float modAmount[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; // -1..1
+    float driftVibratoCents = 0.6f;                  // the pitch LFO's extra depth from the Drift macro, cents per unit
+    bool vintage = false;
 };
 
 } // namespace corvane

@@ -57,11 +57,11 @@ void SynthEngine::startVoice(int index, int note, float velocity, const EnginePa
 void SynthEngine::noteOn(int note, float velocity, const EngineParams& params)
 {
     int count = params.polyphony;
-    if (params.vintage != 0)
+    if (params.vintage)
         count = std::min(count, 8);
     count = std::clamp(count, 1, numVoices);
 
-    if (params.voiceMode == 0) // Poly
+    if (params.voiceMode == VoiceMode::poly)
     {
         int chosen = -1;
         for (int i = 0; i < count && chosen < 0; ++i)
@@ -78,7 +78,7 @@ void SynthEngine::noteOn(int note, float velocity, const EngineParams& params)
         return;
     }
 
-    if (params.voiceMode == 2 && voices[0].isActive() && voices[0].isKeyHeld()) // Legato
+    if (params.voiceMode == VoiceMode::legato && voices[0].isActive() && voices[0].isKeyHeld())
     {
         voices[0].changeNote(note, velocity);
         return;
@@ -114,13 +114,13 @@ int SynthEngine::countActiveVoices() const noexcept
 
 void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
 {
-    const double rate1 = params.lfo1Sync != 0 ? static_cast<double>(params.lfo1Rate) * bpm / 60.0 : params.lfo1Rate;
-    const double rate2 = params.lfo2Sync != 0 ? static_cast<double>(params.lfo2Rate) * bpm / 60.0 : params.lfo2Rate;
+    const double rate1 = params.lfo1Sync ? static_cast<double>(params.lfo1Rate) * bpm / 60.0 : params.lfo1Rate;
+    const double rate2 = params.lfo2Sync ? static_cast<double>(params.lfo2Rate) * bpm / 60.0 : params.lfo2Rate;
     pitchLfo.setRate(rate1);
     filterLfo.setRate(rate2);
 
     const int slots = std::clamp(params.unison, 1, lanes::rows);
-    const float spread = std::clamp((0.5f * params.width + 0.5f) * params.spread, 0.0f, 1.0f);
+    const float spread = params.spread;
     if (slots != panUnison || !std::equal_to<float>()(spread, panSpread))
     {
         panUnison = slots;
@@ -131,38 +131,38 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
             SynthVoice::slotPan(i, slots, spread, panLeft[i], panRight[i]);
         }
     }
-    if (!std::equal_to<float>()(params.osc2Cents, ratioCents) || !std::equal_to<float>()(params.osc2Semis, ratioSemis))
+    if (!std::equal_to<float>()(params.osc2Cents, ratioCents) || !std::equal_to<float>()(params.osc2Semitones, ratioSemis))
     {
         ratioCents = params.osc2Cents;
-        ratioSemis = params.osc2Semis;
-        ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semis) / 12.0f);
+        ratioSemis = params.osc2Semitones;
+        ratio2 = std::exp2((params.osc2Cents / 100.0f + params.osc2Semitones) / 12.0f);
     }
 
     auto& in = block.rows;
     in.spread = spread;
-    in.detune = params.detune;
+    in.detune = params.detuneCents;
     in.ratio2 = ratio2;
-    in.subDivisor = params.subOctave >= 2 ? 4.0f : 2.0f;
+    in.subDivisor = params.subOctave == SubOctave::two ? 4.0f : 2.0f;
     in.invSampleRate = 1.0 / sampleRate;
     in.cutoffLimit = static_cast<float>(0.42 * sampleRate);
     in.sampleRate = static_cast<float>(sampleRate);
-    in.wave1 = std::clamp(params.osc1Wave, 0, 3);
-    in.wave2 = std::clamp(params.osc2Wave, 0, 3);
-    in.subShape = params.subWave == 0 ? 1 : 3;
+    in.wave1 = params.osc1Wave;
+    in.wave2 = params.osc2Wave;
+    in.subShape = params.subWave == SubWave::square ? OscWave::pulse : OscWave::sine; // a square is a pulse at half duty
     in.duty = std::clamp(params.pulseWidth, 0.05f, 0.95f);
     in.osc1Level = params.osc1Level;
     in.osc2Level = params.osc2Level;
     in.subLevel = params.subLevel;
     in.noiseLevel = params.noiseLevel;
-    in.preGain = 1.0f + 3.0f * std::clamp(params.drive + 0.5f * params.grit, 0.0f, 1.0f);
-    in.ladder = params.filterType == 0;
+    in.preGain = 1.0f + 3.0f * params.drive;
+    in.ladder = params.filterType == FilterType::ladder24;
     in.resonance = params.resonance;
-    in.svMode = std::clamp(params.svMode, 0, 2);
+    in.svMode = params.svMode;
 
     auto& control = block.control;
     control.cutoffLfoOctaves = 2.0f * params.lfo2Depth;
     control.cutoffEnvOctaves = 4.0f * params.filterEnvAmount;
-    control.driftCentsPerLfo = 3.0f * params.drift;
+    control.driftCentsPerLfo = params.driftVibratoCents;
     control.vibratoCents = 12.0f * params.lfo1Depth;
     control.slotsRoot = std::sqrt(static_cast<float>(slots));
     for (int j = 0; j < 4; ++j)
@@ -181,7 +181,7 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
 void SynthEngine::render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm)
 {
     setParameters(params, bpm);
-    render(left, right, startSample, numSamples, params.cutoff);
+    render(left, right, startSample, numSamples, params.cutoffHz);
 }
 
 namespace

@@ -84,7 +84,7 @@ private:
         lanes::ControlInputs control{};
         int slots = 1;
         float keytrack = 0.0f;
-        int noiseType = 0;
+        NoiseType noiseType = NoiseType::white;
         bool noiseOn = false;
     };
     BlockSettings block;

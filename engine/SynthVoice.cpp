@@ -53,8 +53,9 @@ void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& p
     velocity = newVelocity;
     frequency = noteFrequency(note);
     driftCents = nextRandom() * 2.0f;
-    setEnvelope(*ampEnv, params.ampA, params.ampD, params.ampS, params.ampR);
-    setEnvelope(*filterEnv, params.filterA, params.filterD, params.filterS, params.filterR);
+    setEnvelope(*ampEnv, params.ampAttackSeconds, params.ampDecaySeconds, params.ampSustainLevel, params.ampReleaseSeconds);
+    setEnvelope(*filterEnv, params.filterAttackSeconds, params.filterDecaySeconds, params.filterSustainLevel,
+                params.filterReleaseSeconds);
     if (retrigger)
     {
         ampEnv->reset(lane);

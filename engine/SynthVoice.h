@@ -51,14 +51,14 @@ public:
     }
 
     /** This sample's noise: one draw per slot in slot order from the voice's one
-        generator; white (noiseType 0) or pink. */
-    void drawNoise(int slots, int noiseType, float* noise) noexcept
+        generator; white or pink. */
+    void drawNoise(int slots, NoiseType noiseType, float* noise) noexcept
     {
         for (int i = 0; i < slots; ++i)
         {
             const float w = nextRandom();
             pinkState = 0.98f * pinkState + 0.02f * w;
-            noise[i] = noiseType == 0 ? w : 5.0f * pinkState;
+            noise[i] = noiseType == NoiseType::white ? w : 5.0f * pinkState;
         }
     }
 

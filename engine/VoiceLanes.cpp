@@ -66,11 +66,11 @@ CORVANE_LANE_INLINE void advance(double* phase, const double* increment, int lan
 }
 
 /** One row of one oscillator: a sample per lane of the given shape, then the phases advance. */
-template <int Shape>
+template <OscWave Shape>
 CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float* triangle, float duty, const int32_t* live,
                                    float* out, int lanesUsed) noexcept
 {
-    if constexpr (Shape == 3)
+    if constexpr (Shape == OscWave::sine)
     {
         CORVANE_LANES
         for (int v = 0; v < lanesUsed; ++v)
@@ -84,11 +84,11 @@ CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float
             const auto t = static_cast<float>(phase[v]);
             const auto dt = static_cast<float>(increment[v]);
             const float invDt = 1.0f / dt;
-            if constexpr (Shape == 0)
+            if constexpr (Shape == OscWave::saw)
             {
                 out[v] = 2.0f * t - 1.0f - polyBlep(t, dt, invDt);
             }
-            else if constexpr (Shape == 1)
+            else if constexpr (Shape == OscWave::pulse)
             {
                 out[v] = (t < duty ? 1.0f : -1.0f) + polyBlep(t, dt, invDt) - polyBlep(wrapUnit(t - duty + 1.0f), dt, invDt);
             }
@@ -105,15 +105,15 @@ CORVANE_LANE_INLINE void oscillate(double* phase, const double* increment, float
     advance(phase, increment, lanesUsed);
 }
 
-CORVANE_LANE_INLINE void oscillateShape(int shape, double* phase, const double* increment, float* triangle, float duty,
+CORVANE_LANE_INLINE void oscillateShape(OscWave shape, double* phase, const double* increment, float* triangle, float duty,
                                         const int32_t* live, float* out, int lanesUsed) noexcept
 {
     switch (shape)
     {
-        case 0: oscillate<0>(phase, increment, triangle, duty, live, out, lanesUsed); break;
-        case 1: oscillate<1>(phase, increment, triangle, duty, live, out, lanesUsed); break;
-        case 2: oscillate<2>(phase, increment, triangle, duty, live, out, lanesUsed); break;
-        case 3: oscillate<3>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case OscWave::saw: oscillate<OscWave::saw>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case OscWave::pulse: oscillate<OscWave::pulse>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case OscWave::triangle: oscillate<OscWave::triangle>(phase, increment, triangle, duty, live, out, lanesUsed); break;
+        case OscWave::sine: oscillate<OscWave::sine>(phase, increment, triangle, duty, live, out, lanesUsed); break;
         default:
             // An unknown shape is silent; the phase still runs.
             CORVANE_LANES
@@ -268,7 +268,7 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
                 const float high = x[v] - damping * band - low;
                 lanes.ic1[s][v] = live ? a : lanes.ic1[s][v];
                 lanes.ic2[s][v] = live ? b : lanes.ic2[s][v];
-                x[v] = in.svMode == 1 ? high : (in.svMode == 2 ? band : low);
+                x[v] = in.svMode == SvfMode::highPass ? high : (in.svMode == SvfMode::bandPass ? band : low);
             }
         }
 
@@ -379,8 +379,8 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
     // The modulation matrix: for each voice the slots in order, "Off" adding nothing.
     for (int j = 0; j < 4; ++j)
     {
-        const int source = in.modSource[j];
-        if (source == 0)
+        const ModSource source = in.modSource[j];
+        if (source == ModSource::off)
             continue;
         const float amount = in.modAmount[j];
         alignas(64) float x[voices];
@@ -388,27 +388,31 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
         for (int v = 0; v < Lanes; ++v)
         {
             const float value =
-                source == 1 ? in.velocity[v] : (source == 2 ? e[v] : (source == 3 ? in.p : (source == 4 ? in.q : 0.0f)));
+                source == ModSource::velocity
+                    ? in.velocity[v]
+                    : (source == ModSource::filterEnv
+                           ? e[v]
+                           : (source == ModSource::pitchLfo ? in.p : (source == ModSource::filterLfo ? in.q : 0.0f)));
             x[v] = value * amount;
         }
         switch (in.modDest[j])
         {
-            case 0:
+            case ModDest::pitch:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
                     pitchMod[v] += x[v] * 1200.0f;
                 break;
-            case 1:
+            case ModDest::cutoff:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
                     cutoffMod[v] += x[v] * 4.0f;
                 break;
-            case 2:
+            case ModDest::level:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
                     levelMod[v] += x[v];
                 break;
-            case 3:
+            case ModDest::pan:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
                     panModulation[v] += x[v];

@@ -9,6 +9,7 @@
 
 #include "EnvelopeLanes.h"
 #include "Saturate.h"
+#include "dsp/Choices.h"
 #include "dsp/FastMath.h"
 
 #include <algorithm>
@@ -63,13 +64,13 @@ struct RowInputs
     double invSampleRate;
     float cutoffLimit; // 0.42 x sample rate
     float sampleRate;
-    int wave1, wave2, subShape;
+    OscWave wave1, wave2, subShape;
     float duty;
     float osc1Level, osc2Level, subLevel, noiseLevel;
     float preGain;
     bool ladder;
     float resonance;
-    int svMode;
+    SvfMode svMode;
 };
 
 /** What the voices' control step takes for one sample. */
@@ -84,7 +85,8 @@ struct ControlInputs
     float driftCentsPerLfo = 0.0f, vibratoCents = 0.0f;     // per unit of the pitch LFO
     float slotsRoot = 1.0f;                                 // sqrt of the unison count
     int lanesUsed = voices;                                 // 1, 4, 8 or 16: the lanes up to the last sounding voice, rounded up
-    int modSource[4]{}, modDest[4]{};
+    ModSource modSource[4]{};
+    ModDest modDest[4]{};
     float modAmount[4]{};
 };
 

@@ -7,18 +7,6 @@
 namespace corvane
 {
 
-namespace
-{
-enum ArpMode
-{
-    arpUp = 0,
-    arpDown = 1,
-    arpUpDown = 2,
-    arpRandom = 3,
-    arpChord = 4
-};
-} // namespace
-
 void Arpeggiator::reset() noexcept
 {
     arpCountdown = 0.0;
@@ -71,7 +59,7 @@ void Arpeggiator::releaseWhenOff(NoteTarget& target)
     }
 }
 
-int Arpeggiator::mode() const noexcept { return static_cast<int>(sources.mode->load(std::memory_order_relaxed)); }
+ArpMode Arpeggiator::mode() const noexcept { return choiceOf<ArpMode>(sources.mode->load(std::memory_order_relaxed)); }
 
 float Arpeggiator::currentStepLevel() const noexcept
 {
@@ -118,7 +106,7 @@ void Arpeggiator::releaseStartedNotes(NoteTarget& target)
 
 void Arpeggiator::releaseStepNotes(NoteTarget& target)
 {
-    if (mode() == arpChord)
+    if (mode() == ArpMode::chord)
     {
         // Every held note, and the chord's representative note (once is enough:
         // repeated note-offs within one sample change nothing).
@@ -147,23 +135,23 @@ void Arpeggiator::step(double stepSamples, NoteTarget& target)
         const int count = heldNoteList(held);
         if (count > 0)
         {
-            const int currentMode = mode();
+            const ArpMode currentMode = mode();
             // A counter below 0 (UpDown turning at the bottom) selects its mirror image above 0.
             const int position = (arpStepIndex >= 0 ? arpStepIndex : -arpStepIndex) % count;
             int index = position;
-            if (currentMode == arpDown)
+            if (currentMode == ArpMode::down)
                 index = count - 1 - position;
-            else if (currentMode == arpRandom)
+            else if (currentMode == ArpMode::random)
                 index = static_cast<int>(xorshift32(arpRandomState) % static_cast<uint32_t>(count));
 
             arpLastNote = held[static_cast<size_t>(index)];
-            if (currentMode == arpChord)
+            if (currentMode == ArpMode::chord)
             {
                 for (int i = 0; i < count; ++i)
                     startNote(held[static_cast<size_t>(i)], target);
                 arpStepIndex += 1;
             }
-            else if (currentMode == arpUpDown)
+            else if (currentMode == ArpMode::upDown)
             {
                 startNote(arpLastNote, target);
                 arpStepIndex += arpDirection;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/Choices.h"
+
 namespace corvane
 {
 
@@ -84,7 +86,7 @@ public:
     uint32_t randomState() const noexcept { return arpRandomState; }
 
 private:
-    int mode() const noexcept;
+    ArpMode mode() const noexcept;
     float currentStepLevel() const noexcept;
     int heldNoteList(std::array<int, 128>& list) const noexcept;
     void startNote(int note, NoteTarget& target);

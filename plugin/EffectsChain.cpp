@@ -4,6 +4,8 @@
 
 #include "EffectsChain.h"
 
+#include "MacroLaws.h"
+
 #include <algorithm>
 
 namespace corvane
@@ -27,11 +29,11 @@ EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) no
     const auto value = [&raw](Param p) { return rawOf(raw, p)->load(std::memory_order_relaxed); };
     EffectsBlockSettings s;
     s.phaserMixFraction = value(Param::phaserMix);
-    s.reverbRoomSize = clamp01(value(Param::reverbSize) + 0.2f * value(Param::space));
+    s.reverbRoomSize = macro::reverbRoomSize(value(Param::reverbSize), value(Param::space));
     s.reverbDamping = clamp01(value(Param::reverbDamp));
-    s.reverbWidth = clamp01(value(Param::reverbWidth) + 0.2f * value(Param::width));
+    s.reverbWidth = macro::reverbWidth(value(Param::reverbWidth), value(Param::width));
     s.preDelayMs = value(Param::reverbPreDelay);
-    s.delaySeconds = 60.0f / bpm * syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(value(Param::delayDivision)))];
+    s.delaySeconds = 60.0f / bpm * beatsOf(choiceOf<SyncDivision>(value(Param::delayDivision)));
     return s;
 }
 
@@ -142,9 +144,8 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
                         chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
                     if (!phaserRests)
                         phaser.processSample(running, left[n], right[n]);
-                    const float space = sample(sampleSources.space);
                     delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
-                                               clamp01(sample(sampleSources.delayMix) + 0.2f * space),
+                                               macro::delayMix(sample(sampleSources.delayMix), sample(sampleSources.space)),
                                                sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
                 }
                 phaser.endStretch(running);
@@ -156,7 +157,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
                 reverb.processBlock(left + from, right + from, to - from);
             for (int n = from; n < to; ++n)
             {
-                const float q = clamp01(sample(sampleSources.reverbMix) + 0.4f * sample(sampleSources.space));
+                const float q = macro::reverbMix(sample(sampleSources.reverbMix), sample(sampleSources.space));
                 left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
                 right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
             }

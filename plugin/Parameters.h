@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/Choices.h"
+
 #include <array>
 #include <atomic>
 #include <string_view>
@@ -192,6 +194,30 @@ static_assert(indexOf(Param::vintage) == 73 && indexOf(Param::bypass) == 74, "sw
 static_assert(indexOf(Param::step0) == 75 && stepParam(15) == Param::step15 && indexOf(Param::step15) == 90, "gate steps");
 static_assert(std::string_view(specOf(Param::cutoff).id) == "cutoff" && std::string_view(specOf(Param::step15).id) == "step15");
 
+/** True when a choice parameter's texts are exactly the names, in count and order. */
+template <size_t N> constexpr bool choiceTextsAre(Param p, const std::array<const char*, N>& names) noexcept
+{
+    const auto& texts = specOf(p).choices;
+    if (specOf(p).kind != ParamKind::Choice || N > texts.size() || (N < texts.size() && texts[N] != nullptr))
+        return false;
+    for (size_t i = 0; i < N; ++i)
+        if (texts[i] == nullptr || std::string_view(texts[i]) != std::string_view(names[i]))
+            return false;
+    return true;
+}
+
+// Every choice parameter and the enumeration the code reads it as agree.
+static_assert(choiceTextsAre(Param::osc1Wave, oscWaveNames) && choiceTextsAre(Param::osc2Wave, oscWaveNames));
+static_assert(choiceTextsAre(Param::subWave, subWaveNames) && choiceTextsAre(Param::subOctave, subOctaveNames));
+static_assert(choiceTextsAre(Param::noiseType, noiseTypeNames) && choiceTextsAre(Param::filterType, filterTypeNames));
+static_assert(choiceTextsAre(Param::svMode, svfModeNames) && choiceTextsAre(Param::voiceMode, voiceModeNames));
+static_assert(choiceTextsAre(Param::mod1Source, modSourceNames) && choiceTextsAre(Param::mod4Source, modSourceNames));
+static_assert(choiceTextsAre(Param::mod2Source, modSourceNames) && choiceTextsAre(Param::mod3Source, modSourceNames));
+static_assert(choiceTextsAre(Param::mod1Dest, modDestNames) && choiceTextsAre(Param::mod4Dest, modDestNames));
+static_assert(choiceTextsAre(Param::mod2Dest, modDestNames) && choiceTextsAre(Param::mod3Dest, modDestNames));
+static_assert(choiceTextsAre(Param::arpMode, arpModeNames));
+static_assert(choiceTextsAre(Param::arpRate, syncDivisionNames) && choiceTextsAre(Param::delayDivision, syncDivisionNames));
+
 /** The parameters' atomic raw values (own units), in table order. */
 using RawParameters = std::array<std::atomic<float>*, numParameters>;
 
@@ -221,16 +247,5 @@ juce::NormalisableRange<float> makeRange(const ParamSpec& spec);
 
 /** Builds the 91 parameters, in index order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-/** The item lengths, in beats (a beat is a quarter note), behind the choices
-    "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T". */
-constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
-
-/** Division index from a raw choice value: truncated and limited to 0..6. */
-inline int syncDivisionIndex(float rawValue) noexcept
-{
-    const int index = static_cast<int>(rawValue);
-    return index < 0 ? 0 : (index > 6 ? 6 : index);
-}
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FactoryPresets.h"
+#include "MacroLaws.h"
 #include "SavedState.h"
 #include "ui/PluginEditor.h"
 
@@ -65,63 +66,62 @@ void CorvaneAudioProcessor::releaseResources() {}
 EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 {
     const auto raw = [this](Param p) { return rawValue(p); };
+    const auto on = [this](Param p) { return rawValue(p) > 0.5f; };
     EngineParams p;
     p.osc1Level = raw(Param::osc1Level);
     p.osc2Level = raw(Param::osc2Level);
     p.subLevel = raw(Param::subLevel);
     p.noiseLevel = raw(Param::noiseLevel);
-    p.osc1Wave = truncated(raw(Param::osc1Wave));
-    p.osc2Wave = truncated(raw(Param::osc2Wave));
-    p.subWave = truncated(raw(Param::subWave));
-    p.subOctave = truncated(raw(Param::subOctave)) + 1;
-    p.noiseType = truncated(raw(Param::noiseType));
-    p.osc2Semis = raw(Param::osc2Semis);
+    p.osc1Wave = choiceOf<OscWave>(raw(Param::osc1Wave));
+    p.osc2Wave = choiceOf<OscWave>(raw(Param::osc2Wave));
+    p.subWave = choiceOf<SubWave>(raw(Param::subWave));
+    p.subOctave = choiceOf<SubOctave>(raw(Param::subOctave));
+    p.noiseType = choiceOf<NoiseType>(raw(Param::noiseType));
+    p.osc2Semitones = raw(Param::osc2Semis);
     p.osc2Cents = raw(Param::osc2Cents);
     p.pulseWidth = raw(Param::pulseWidth);
     p.unison = truncated(raw(Param::unison));
-    p.filterType = truncated(raw(Param::filterType));
-    p.svMode = truncated(raw(Param::svMode));
-    p.voiceMode = truncated(raw(Param::voiceMode));
+    p.filterType = choiceOf<FilterType>(raw(Param::filterType));
+    p.svMode = choiceOf<SvfMode>(raw(Param::svMode));
+    p.voiceMode = choiceOf<VoiceMode>(raw(Param::voiceMode));
     p.polyphony = truncated(raw(Param::polyphony));
+    p.keytrack = raw(Param::keytrack);
+    p.filterEnvAmount = raw(Param::filterEnvAmount);
+    p.ampAttackSeconds = raw(Param::ampA);
+    p.ampDecaySeconds = raw(Param::ampD);
+    p.ampSustainLevel = raw(Param::ampS);
+    p.ampReleaseSeconds = raw(Param::ampR);
+    p.filterAttackSeconds = raw(Param::filterA);
+    p.filterDecaySeconds = raw(Param::filterD);
+    p.filterSustainLevel = raw(Param::filterS);
+    p.filterReleaseSeconds = raw(Param::filterR);
+    p.lfo1Rate = raw(Param::lfo1Rate);
+    p.lfo2Rate = raw(Param::lfo2Rate);
+    p.lfo2Depth = raw(Param::lfo2Depth);
+    p.lfo1Sync = on(Param::lfo1Sync);
+    p.lfo2Sync = on(Param::lfo2Sync);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        p.modSource[slot] = choiceOf<ModSource>(raw(modSourceParam(slot)));
+        p.modDest[slot] = choiceOf<ModDest>(raw(modDestParam(slot)));
+        p.modAmount[slot] = raw(modAmountParam(slot));
+    }
+    p.vintage = on(Param::vintage);
 
-    // Macro folds, all from the values read in this call.
+    // The macro laws, all from the values read in this call.
     const float warmth = raw(Param::warmth);
     const float drift = raw(Param::drift);
     const float grit = raw(Param::grit);
     const float width = raw(Param::width);
-    p.detune = juce::jlimit(0.0f, 50.0f, raw(Param::detune) + 8.0f * drift);
-    p.spread = clamp01(raw(Param::spread) + 0.4f * width);
-    p.cutoff = raw(Param::cutoff) * (1.0f - 0.55f * warmth);
-    p.resonance = clamp01(raw(Param::resonance) + 0.15f * grit);
-    p.drive = clamp01(raw(Param::drive) + 0.15f * warmth + 0.35f * grit);
-    p.keytrack = raw(Param::keytrack);
-    p.filterEnvAmount = raw(Param::filterEnvAmount);
-    p.ampA = raw(Param::ampA);
-    p.ampD = raw(Param::ampD);
-    p.ampS = raw(Param::ampS);
-    p.ampR = raw(Param::ampR);
-    p.filterA = raw(Param::filterA);
-    p.filterD = raw(Param::filterD);
-    p.filterS = raw(Param::filterS);
-    p.filterR = raw(Param::filterR);
-    p.lfo1Rate = raw(Param::lfo1Rate);
-    p.lfo1Depth = clamp01(raw(Param::lfo1Depth) + 0.0025f * drift);
-    p.lfo2Rate = raw(Param::lfo2Rate);
-    p.lfo2Depth = raw(Param::lfo2Depth);
-    p.lfo1Sync = truncated(raw(Param::lfo1Sync));
-    p.lfo2Sync = truncated(raw(Param::lfo2Sync));
-    for (int slot = 0; slot < 4; ++slot)
-    {
-        p.modSource[slot] = truncated(raw(modSourceParam(slot)));
-        p.modDest[slot] = truncated(raw(modDestParam(slot)));
-        p.modAmount[slot] = raw(modAmountParam(slot));
-    }
-    p.drift = drift;
-    p.grit = grit;
-    p.width = width;
-    p.vintage = truncated(raw(Param::vintage));
+    p.detuneCents = macro::detuneCents(raw(Param::detune), drift);
+    p.spread = macro::spread(raw(Param::spread), width);
+    p.cutoffHz = macro::cutoffHz(raw(Param::cutoff), warmth);
+    p.resonance = macro::resonance(raw(Param::resonance), grit);
+    p.drive = macro::drive(raw(Param::drive), warmth, grit);
+    p.lfo1Depth = macro::pitchLfoDepth(raw(Param::lfo1Depth), drift);
+    p.driftVibratoCents = macro::driftVibratoCents(drift);
 
-    if (p.voiceMode == 3)
+    if (p.voiceMode == VoiceMode::unison)
         p.unison = std::max(p.unison, 2);
     return p;
 }
@@ -129,8 +129,7 @@ EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 double CorvaneAudioProcessor::arpStepSamples() const noexcept
 {
     const double stepSeconds =
-        (60.0 / static_cast<double>(currentBpm)) *
-        static_cast<double>(syncDivisionBeats[static_cast<size_t>(syncDivisionIndex(rawValue(Param::arpRate)))]);
+        (60.0 / static_cast<double>(currentBpm)) * static_cast<double>(beatsOf(choiceOf<SyncDivision>(rawValue(Param::arpRate))));
     return stepSeconds * currentSampleRate;
 }
 
@@ -175,7 +174,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
     engineNotes.params = &params;
     readHostTempo();
     engine.setParameters(params, currentBpm);
-    cutoffSmoother.setTargetValue(params.cutoff);
+    cutoffSmoother.setTargetValue(params.cutoffHz);
     const float outputGain = rawValue(Param::outputGain);
 
     const bool arpOn = rawValue(Param::arpOn) > 0.5f;
@@ -202,7 +201,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
             arpeggiator.step(stepSamples, engineNotes);
 
         if ((n & 15) == 0)
-            params.cutoff = cutoffSmoother.skip(16);
+            params.cutoffHz = cutoffSmoother.skip(16);
 
         // The engine renders a run of samples in one call: up to the next MIDI
         // event, the next cutoff update (every 16 samples) or, with the
@@ -212,7 +211,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
             end = n + 1;
         if (event != eventsEnd)
             end = std::min(end, std::max(n + 1, (*event).samplePosition));
-        engine.render(left, right, n, end - n, params.cutoff);
+        engine.render(left, right, n, end - n, params.cutoffHz);
 
         for (; n < end; ++n)
         {
@@ -229,7 +228,7 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
     if (rawValue(Param::bypass) < 0.5f)
         effects.processBlock(left, right, numSamples, makeEffectsSettings(rawParameters, currentBpm));
 
-    outputStage.process(left, right, numSamples, outputGain, params.vintage != 0);
+    outputStage.process(left, right, numSamples, outputGain, params.vintage);
     engineNotes.params = nullptr;
 }
 

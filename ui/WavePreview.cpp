@@ -22,12 +22,14 @@ float WavePreview::parameterValue(Param parameter) const { return processor.rawV
 
 std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
 {
-    const int w = static_cast<int>(parameterValue(waveParameter));
+    const float choice = parameterValue(waveParameter);
     const float level = parameterValue(levelParameter);
     const float pulseWidth = parameterValue(Param::pulseWidth);
     const bool noise = waveParameter == Param::noiseType;
     const bool sub = waveParameter == Param::subWave;
-    const int shape = sub ? (w == 0 ? 1 : 3) : w;
+    // The sub-oscillator's square is a pulse at half duty, as in the engine.
+    const OscWave shape =
+        sub ? (choiceOf<SubWave>(choice) == SubWave::square ? OscWave::pulse : OscWave::sine) : choiceOf<OscWave>(choice);
     const float threshold = sub ? 0.5f : pulseWidth;
 
     std::array<float, numPoints> values{};
@@ -38,7 +40,7 @@ std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
         float v = 0.0f;
         if (noise)
         {
-            if (w == 0)
+            if (choiceOf<NoiseType>(choice) == NoiseType::white)
             {
                 const float x = std::sin(12.9898f * t) * 43758.547f;
                 v = 2.0f * (x - std::floor(x)) - 1.0f;
@@ -48,13 +50,13 @@ std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
                 v = 0.25f * std::sin(0.73f * t) + 0.45f * std::sin(0.21f * t);
             }
         }
-        else if (shape == 0)
+        else if (shape == OscWave::saw)
             v = 2.0f * f - 1.0f;
-        else if (shape == 1)
+        else if (shape == OscWave::pulse)
             v = f < threshold ? 1.0f : -1.0f;
-        else if (shape == 2)
+        else if (shape == OscWave::triangle)
             v = 1.0f - 4.0f * std::abs(f - 0.5f);
-        else if (shape == 3)
+        else
             v = std::sin(juce::MathConstants<float>::twoPi * f);
         values[static_cast<size_t>(i)] = v * level;
     }

@@ -45,10 +45,10 @@ public:
         rng ^= rng >> 17;
         rng ^= rng << 5;
         drift = (static_cast<float>(rng) * 4.656612873077393e-10f - 1.0f) * 2.0f;
-        amp.setParameters(
-            { std::max(p.ampA, 0.001f), std::max(p.ampD, 0.001f), std::clamp(p.ampS, 0.0f, 1.0f), std::max(p.ampR, 0.001f) });
-        filter.setParameters({ std::max(p.filterA, 0.001f), std::max(p.filterD, 0.001f), std::clamp(p.filterS, 0.0f, 1.0f),
-                               std::max(p.filterR, 0.001f) });
+        amp.setParameters({ std::max(p.ampAttackSeconds, 0.001f), std::max(p.ampDecaySeconds, 0.001f),
+                            std::clamp(p.ampSustainLevel, 0.0f, 1.0f), std::max(p.ampReleaseSeconds, 0.001f) });
+        filter.setParameters({ std::max(p.filterAttackSeconds, 0.001f), std::max(p.filterDecaySeconds, 0.001f),
+                               std::clamp(p.filterSustainLevel, 0.0f, 1.0f), std::max(p.filterReleaseSeconds, 0.001f) });
         amp.reset();
         filter.reset();
         amp.noteOn();
@@ -85,47 +85,46 @@ public:
         for (int j = 0; j < 4; ++j)
         {
             const float sources[] = { 0.0f, velocity, e, p, q };
-            const float x =
-                (prm.modSource[j] >= 0 && prm.modSource[j] <= 4 ? sources[prm.modSource[j]] : 0.0f) * prm.modAmount[j];
-            if (prm.modDest[j] == 0)
+            const float x = sources[static_cast<size_t>(choiceIndex(prm.modSource[j]))] * prm.modAmount[j];
+            if (prm.modDest[j] == ModDest::pitch)
                 pitchMod += x * 1200.0f;
-            if (prm.modDest[j] == 1)
+            if (prm.modDest[j] == ModDest::cutoff)
                 cutoffMod += x * 4.0f;
-            if (prm.modDest[j] == 2)
+            if (prm.modDest[j] == ModDest::level)
                 levelMod += x;
-            if (prm.modDest[j] == 3)
+            if (prm.modDest[j] == ModDest::pan)
                 panMod += x;
         }
-        float fc = prm.cutoff * std::exp2(static_cast<float>(note - 60) * prm.keytrack / 12.0f) *
+        float fc = prm.cutoffHz * std::exp2(static_cast<float>(note - 60) * prm.keytrack / 12.0f) *
                    std::exp2(2.0f * prm.lfo2Depth * q + 4.0f * prm.filterEnvAmount * e + cutoffMod);
         fc = fc < 20.0f ? 20.0f : std::min(fc, static_cast<float>(0.42 * rate));
         const float gain = a * velocity * std::clamp(1.0f + levelMod, 0.0f, 2.0f) / std::sqrt(static_cast<float>(n));
-        const float s = std::clamp((0.5f * prm.width + 0.5f) * prm.spread, 0.0f, 1.0f);
-        const float cents = 3.0f * prm.drift * p + 12.0f * prm.lfo1Depth * p + drift + pitchMod;
+        const float s = prm.spread;
+        const float cents = prm.driftVibratoCents * p + 12.0f * prm.lfo1Depth * p + drift + pitchMod;
         const float base = frequency * std::exp2(cents / 1200.0f);
-        const float ratio2 = std::exp2((prm.osc2Cents / 100.0f + prm.osc2Semis) / 12.0f);
+        const float ratio2 = std::exp2((prm.osc2Cents / 100.0f + prm.osc2Semitones) / 12.0f);
         for (int i = 0; i < n; ++i)
         {
             const float k = n == 1 ? 0.0f : 2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f;
-            const float f = (k * prm.detune * 0.0005776227f + 1.0f) * base;
+            const float f = (k * prm.detuneCents * 0.0005776227f + 1.0f) * base;
             osc1[i].setFrequency(f);
             osc2[i].setFrequency(f * ratio2);
-            sub[i].setFrequency(prm.subOctave == 1 ? f / 2.0f : f / 4.0f);
+            sub[i].setFrequency(prm.subOctave == SubOctave::one ? f / 2.0f : f / 4.0f);
             osc1[i].dutyCycle = osc2[i].dutyCycle = std::clamp(prm.pulseWidth, 0.05f, 0.95f);
             float noise = 0.0f;
             if (prm.noiseLevel > 0.0f)
             {
                 const float w = random();
                 pink = 0.98f * pink + 0.02f * w;
-                noise = prm.noiseType == 0 ? w : 5.0f * pink;
+                noise = prm.noiseType == NoiseType::white ? w : 5.0f * pink;
             }
-            const float s1 = osc1[i].nextSample(std::clamp(prm.osc1Wave, 0, 3));
-            const float s2 = osc2[i].nextSample(std::clamp(prm.osc2Wave, 0, 3));
-            const float s3 = sub[i].nextSample(prm.subWave == 0 ? 1 : 3);
+            const float s1 = osc1[i].nextSample(choiceIndex(prm.osc1Wave));
+            const float s2 = osc2[i].nextSample(choiceIndex(prm.osc2Wave));
+            const float s3 = sub[i].nextSample(prm.subWave == SubWave::square ? 1 : 3);
             const float mix = s2 * prm.osc2Level + s1 * prm.osc1Level + s3 * prm.subLevel + noise * prm.noiseLevel;
-            const float x = saturate((1.0f + 3.0f * std::clamp(prm.drive + 0.5f * prm.grit, 0.0f, 1.0f)) * mix);
-            float y = prm.filterType == 0 ? ladder[i].process(x, fc, prm.resonance)
-                                          : svf[i].process(x, fc, prm.resonance, std::clamp(prm.svMode, 0, 2));
+            const float x = saturate((1.0f + 3.0f * prm.drive) * mix);
+            float y = prm.filterType == FilterType::ladder24 ? ladder[i].process(x, fc, prm.resonance)
+                                                             : svf[i].process(x, fc, prm.resonance, choiceIndex(prm.svMode));
             y *= gain;
             const float position = n == 1 && panMod == 0.0f ? 0.0f : std::clamp(k * s + panMod, -1.0f, 1.0f);
             left += std::sqrt((1.0f - position) * 0.5f) * y;
@@ -197,42 +196,42 @@ double maxDifference(const EngineParams& p)
 TEST(ReferenceVoice, EngineMatchesTheStraightforwardVoiceSampleBySample)
 {
     EngineParams ladder; // saw, saw, square sub, ladder, vibrato, filter LFO and envelope, velocity on cutoff
-    ladder.voiceMode = 1;
+    ladder.voiceMode = VoiceMode::mono;
     ladder.unison = 3;
-    ladder.detune = 25.0f;
+    ladder.detuneCents = 25.0f;
     ladder.spread = 0.8f;
     ladder.resonance = 0.6f;
     ladder.drive = 0.4f;
     ladder.lfo1Depth = 0.3f;
     ladder.lfo2Depth = 0.4f;
-    ladder.osc2Semis = 7.0f;
+    ladder.osc2Semitones = 7.0f;
     ladder.osc2Cents = -8.0f;
-    ladder.modSource[0] = 1;
-    ladder.modDest[0] = 1;
+    ladder.modSource[0] = ModSource::velocity;
+    ladder.modDest[0] = ModDest::cutoff;
     ladder.modAmount[0] = 0.3f;
     EXPECT_LT(maxDifference(ladder), 2e-5);
 
     EngineParams svf = ladder; // pulse, triangle, sine sub, pink noise, band-pass, pan modulation, 7 slots
-    svf.osc1Wave = 1;
-    svf.osc2Wave = 2;
-    svf.subWave = 1;
-    svf.subOctave = 2;
+    svf.osc1Wave = OscWave::pulse;
+    svf.osc2Wave = OscWave::triangle;
+    svf.subWave = SubWave::sine;
+    svf.subOctave = SubOctave::two;
     svf.pulseWidth = 0.3f;
     svf.noiseLevel = 0.2f;
-    svf.noiseType = 1;
-    svf.filterType = 1;
-    svf.svMode = 2;
+    svf.noiseType = NoiseType::pink;
+    svf.filterType = FilterType::stateVariable12;
+    svf.svMode = SvfMode::bandPass;
     svf.unison = 7;
-    svf.modSource[1] = 3;
-    svf.modDest[1] = 3;
+    svf.modSource[1] = ModSource::pitchLfo;
+    svf.modDest[1] = ModDest::pan;
     svf.modAmount[1] = 0.5f;
     EXPECT_LT(maxDifference(svf), 2e-5);
 
     EngineParams single; // one slot, sine, high-pass
-    single.voiceMode = 1;
-    single.osc1Wave = 3;
-    single.filterType = 1;
-    single.svMode = 1;
-    single.cutoff = 300.0f;
+    single.voiceMode = VoiceMode::mono;
+    single.osc1Wave = OscWave::sine;
+    single.filterType = FilterType::stateVariable12;
+    single.svMode = SvfMode::highPass;
+    single.cutoffHz = 300.0f;
     EXPECT_LT(maxDifference(single), 2e-5);
 }

@@ -32,17 +32,17 @@ Rendered render(SynthEngine& engine, const EngineParams& params, int length, flo
 EngineParams sineParams()
 {
     EngineParams p;
-    p.osc1Wave = 3;
+    p.osc1Wave = OscWave::sine;
     p.osc2Level = 0.0f;
     p.subLevel = 0.0f;
-    p.cutoff = 20000.0f;
+    p.cutoffHz = 20000.0f;
     p.filterEnvAmount = 0.0f;
     p.keytrack = 0.0f;
-    p.drift = 0.0f;
+    p.driftVibratoCents = 0.0f;
     p.drive = 0.0f;
-    p.ampA = 0.001f;
-    p.ampS = 1.0f;
-    p.filterType = 1; // SVF low-pass at 0.42 fs: flat in the audio band
+    p.ampAttackSeconds = 0.001f;
+    p.ampSustainLevel = 1.0f;
+    p.filterType = FilterType::stateVariable12; // low-pass at 0.42 fs: flat in the audio band
     return p;
 }
 
@@ -116,7 +116,7 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
 TEST(SynthEngine, MonoAndLegato)
 {
     auto p = sineParams();
-    p.voiceMode = 1; // Mono
+    p.voiceMode = VoiceMode::mono;
     SynthEngine mono;
     mono.prepare(rate);
     mono.noteOn(60, 1.0f, p);
@@ -129,7 +129,7 @@ TEST(SynthEngine, MonoAndLegato)
     mono.noteOff(64);
     EXPECT_FALSE(mono.getVoice(0).isKeyHeld());
 
-    p.voiceMode = 2; // Legato
+    p.voiceMode = VoiceMode::legato;
     SynthEngine legato;
     legato.prepare(rate);
     legato.noteOn(60, 1.0f, p);
@@ -154,14 +154,13 @@ TEST(SynthEngine, MonoAndLegato)
 TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)
 {
     // Two detuned slots beat; one slot does not. Compare the envelope of the sum.
-    const auto beating = [](int voiceMode)
+    const auto beating = [](VoiceMode voiceMode)
     {
         auto p = sineParams();
         p.voiceMode = voiceMode;
-        p.unison = voiceMode == 3 ? 2 : 1; // the record's fold for Unison mode
-        p.detune = 50.0f;
+        p.unison = voiceMode == VoiceMode::unison ? 2 : 1; // the record's fold for Unison mode
+        p.detuneCents = 50.0f;
         p.spread = 0.0f;
-        p.width = 0.0f;
         SynthEngine engine;
         engine.prepare(rate);
         engine.noteOn(69, 1.0f, p);
@@ -175,8 +174,8 @@ TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)
         }
         return high / low;
     };
-    EXPECT_GT(beating(3), 3.0);
-    EXPECT_LT(beating(1), 1.2);
+    EXPECT_GT(beating(VoiceMode::unison), 3.0);
+    EXPECT_LT(beating(VoiceMode::mono), 1.2);
 }
 
 TEST(SynthEngine, UnisonDetuneAndSpread)
@@ -184,9 +183,8 @@ TEST(SynthEngine, UnisonDetuneAndSpread)
     // Seven slots at detune 50: the outermost at about +-50 cents.
     auto p = sineParams();
     p.unison = 3;
-    p.detune = 50.0f;
+    p.detuneCents = 50.0f;
     p.spread = 1.0f;
-    p.width = 1.0f;
     SynthEngine engine;
     engine.prepare(rate);
     engine.noteOn(69, 1.0f, p);
@@ -212,10 +210,10 @@ TEST(SynthEngine, UnisonDetuneAndSpread)
 TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
 {
     auto p = sineParams();
-    p.osc1Wave = 0;
-    p.ampA = 0.0f; // behaves as 1 ms
-    p.ampS = 1.0f;
-    p.ampR = 0.1f;
+    p.osc1Wave = OscWave::saw;
+    p.ampAttackSeconds = 0.0f; // behaves as 1 ms
+    p.ampSustainLevel = 1.0f;
+    p.ampReleaseSeconds = 0.1f;
     SynthEngine engine;
     engine.prepare(rate);
     engine.noteOn(60, 1.0f, p);
@@ -264,8 +262,8 @@ TEST(SynthEngine, ModulationMatrixDestinations)
         auto p = sineParams();
         for (int j = 0; j < slots; ++j)
         {
-            p.modSource[j] = 1; // Velocity
-            p.modDest[j] = 2;   // Level
+            p.modSource[j] = ModSource::velocity;
+            p.modDest[j] = ModDest::level;
             p.modAmount[j] = amount;
         }
         SynthEngine engine;
@@ -282,8 +280,8 @@ TEST(SynthEngine, ModulationMatrixDestinations)
 
     // Pitch: velocity 1 at amount 1 raises the note one octave.
     auto p = sineParams();
-    p.modSource[2] = 1;
-    p.modDest[2] = 0;
+    p.modSource[2] = ModSource::velocity;
+    p.modDest[2] = ModDest::pitch;
     p.modAmount[2] = 1.0f;
     SynthEngine engine;
     engine.prepare(rate);
@@ -294,8 +292,8 @@ TEST(SynthEngine, ModulationMatrixDestinations)
 
     // Pan: amount 1 puts a single slot hard right.
     p = sineParams();
-    p.modSource[0] = 1;
-    p.modDest[0] = 3;
+    p.modSource[0] = ModSource::velocity;
+    p.modDest[0] = ModDest::pan;
     p.modAmount[0] = 1.0f;
     SynthEngine panned;
     panned.prepare(rate);
@@ -310,8 +308,8 @@ TEST(SynthEngine, CutoffLaws)
     const auto cutoffFor = [](int note, auto&& adjust)
     {
         auto p = sineParams();
-        p.cutoff = 1000.0f;
-        p.filterType = 0;
+        p.cutoffHz = 1000.0f;
+        p.filterType = FilterType::ladder24;
         adjust(p);
         SynthEngine engine;
         engine.prepare(44100.0);
@@ -329,30 +327,30 @@ TEST(SynthEngine, CutoffLaws)
                           [](EngineParams& p)
                           {
                               p.filterEnvAmount = -1.0f;
-                              p.filterS = 1.0f;
+                              p.filterSustainLevel = 1.0f;
                           }),
                 62.5f, 0.01f);
     EXPECT_NEAR(cutoffFor(60,
                           [](EngineParams& p)
                           {
                               p.filterEnvAmount = 0.5f;
-                              p.filterS = 1.0f;
+                              p.filterSustainLevel = 1.0f;
                           }),
                 4000.0f, 0.5f);
     EXPECT_FLOAT_EQ(cutoffFor(60,
                               [](EngineParams& p)
                               {
-                                  p.cutoff = 30.0f;
+                                  p.cutoffHz = 30.0f;
                                   p.filterEnvAmount = -1.0f;
-                                  p.filterS = 1.0f;
+                                  p.filterSustainLevel = 1.0f;
                               }),
                     20.0f);
-    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoff = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
+    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoffHz = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
     // The filter LFO sweeps +-2 octaves at depth 1: a 1 Hz LFO reaches its top a quarter second in.
     {
         auto p = sineParams();
-        p.cutoff = 1000.0f;
-        p.filterType = 0;
+        p.cutoffHz = 1000.0f;
+        p.filterType = FilterType::ladder24;
         p.lfo2Depth = 1.0f;
         p.lfo2Rate = 1.0f;
         SynthEngine engine;
@@ -367,8 +365,8 @@ TEST(SynthEngine, CutoffLaws)
     EXPECT_NEAR(cutoffFor(60,
                           [](EngineParams& p)
                           {
-                              p.modSource[3] = 1;
-                              p.modDest[3] = 1;
+                              p.modSource[3] = ModSource::velocity;
+                              p.modDest[3] = ModDest::cutoff;
                               p.modAmount[3] = 0.5f;
                           }),
                 4000.0f, 0.5f);
@@ -421,12 +419,12 @@ TEST(SynthEngine, RunsOfAnyLengthGiveTheSameSamples)
     EngineParams p;
     p.unison = 3;
     p.noiseLevel = 0.2f;
-    p.noiseType = 1;
-    p.ampA = 0.002f;
-    p.ampR = 0.004f;
-    p.filterR = 0.003f;
-    p.modSource[0] = 3; // pitch LFO to pan
-    p.modDest[0] = 3;
+    p.noiseType = NoiseType::pink;
+    p.ampAttackSeconds = 0.002f;
+    p.ampReleaseSeconds = 0.004f;
+    p.filterReleaseSeconds = 0.003f;
+    p.modSource[0] = ModSource::pitchLfo;
+    p.modDest[0] = ModDest::pan;
     p.modAmount[0] = 0.5f;
     p.lfo1Rate = 3.0f;
     p.polyphony = 4;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+using namespace corvane;
 using namespace corvane::lanes;
 
 namespace
@@ -54,8 +55,8 @@ std::vector<Trace> render(int width, bool ladder, int samples)
     control.vibratoCents = 4.0f;
     control.slotsRoot = 1.7320508f;
     control.lanesUsed = width;
-    control.modSource[0] = 2; // filter envelope to pan
-    control.modDest[0] = 3;
+    control.modSource[0] = ModSource::filterEnv;
+    control.modDest[0] = ModDest::pan;
     control.modAmount[0] = 0.4f;
 
     alignas(64) int32_t live[voices]{};
@@ -84,9 +85,9 @@ std::vector<Trace> render(int width, bool ladder, int samples)
     in.invSampleRate = 1.0 / 48000.0;
     in.cutoffLimit = 20160.0f;
     in.sampleRate = 48000.0f;
-    in.wave1 = 0;
-    in.wave2 = 1;
-    in.subShape = 1;
+    in.wave1 = OscWave::saw;
+    in.wave2 = OscWave::pulse;
+    in.subShape = OscWave::pulse;
     in.duty = 0.3f;
     in.osc1Level = 0.8f;
     in.osc2Level = 0.5f;
@@ -95,7 +96,7 @@ std::vector<Trace> render(int width, bool ladder, int samples)
     in.preGain = 1.6f;
     in.ladder = ladder;
     in.resonance = 0.7f;
-    in.svMode = 2;
+    in.svMode = SvfMode::bandPass;
 
     std::vector<Trace> traces(voices);
     for (int n = 0; n < samples; ++n)
