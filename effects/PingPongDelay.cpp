@@ -7,8 +7,7 @@ void PingPongDelay::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto length = static_cast<size_t>(std::floor(sampleRate * 4.0)) + 1;
-    lineLeft.assign(length, 0.0f);
-    lineRight.assign(length, 0.0f);
+    line.setSize(length);
     cachedHighCutHz = cachedLowCutHz = -1.0f;
     cachedDelaySeconds = -1.0f; // the line length may have changed
     reset();
@@ -16,12 +15,9 @@ void PingPongDelay::prepare(double newSampleRate)
 
 void PingPongDelay::reset() noexcept
 {
-    std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
-    std::fill(lineRight.begin(), lineRight.end(), 0.0f);
+    line.clear();
     highCut = Float4{};
     lowCut = Float4{};
-    writeIndex = 0;
-    quiet.reset(lineLeft.size());
 }
 
 } // namespace corvane

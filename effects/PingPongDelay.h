@@ -1,7 +1,7 @@
 #pragma once
 
+#include "StereoDelayLine.h"
 #include "dsp/FastMath.h"
-#include "dsp/QuietRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +28,11 @@ public:
     void processSample(float* left, float* right, float delaySeconds, float feedback, float mix, float lowCutHz,
                        float highCutHz) noexcept
     {
-        if (lineLeft.empty())
+        if (line.isEmpty())
             return;
-        const uint64_t n = lineLeft.size();
         setEchoTime(delaySeconds);
-        const Float4 fed = tanhLanes(echoSample(left, right, writeIndex, feedback, mix, lowCutHz, highCutHz));
-        lineLeft[writeIndex] = fed[0];
-        lineRight[writeIndex] = fed[1];
-        quiet.write(fed[0], fed[1]);
-        if (++writeIndex == n)
-            writeIndex = 0;
+        const Float4 fed = tanhLanes(echoSample(left, right, line.writePosition(), feedback, mix, lowCutHz, highCutHz));
+        line.push(fed[0], fed[1]);
     }
 
     /** Samples of one stretch at most. */
@@ -51,7 +46,7 @@ public:
         vectors; otherwise the stretch goes sample by sample. */
     void beginStretch(int numSamples, float delaySeconds) noexcept
     {
-        if (lineLeft.empty())
+        if (line.isEmpty())
             return;
         setEchoTime(delaySeconds);
         stretchLength = numSamples;
@@ -67,9 +62,7 @@ public:
             processSample(left, right, cachedDelaySeconds, feedback, mix, lowCutHz, highCutHz);
             return;
         }
-        uint64_t w = writeIndex + static_cast<uint64_t>(stretchPosition);
-        if (w >= lineLeft.size())
-            w -= lineLeft.size();
+        const uint64_t w = line.positionAhead(static_cast<uint64_t>(stretchPosition));
         const Float4 fed = echoSample(left, right, w, feedback, mix, lowCutHz, highCutHz);
         pending[2 * stretchPosition] = fed[0];
         pending[2 * stretchPosition + 1] = fed[1];
@@ -83,18 +76,11 @@ public:
             return;
         deferred = false;
         tanhInPlace(pending, 2 * stretchLength);
-        const uint64_t n = lineLeft.size();
         for (int i = 0; i < stretchLength; ++i)
-        {
-            lineLeft[writeIndex] = pending[2 * i];
-            lineRight[writeIndex] = pending[2 * i + 1];
-            quiet.write(pending[2 * i], pending[2 * i + 1]);
-            if (++writeIndex == n)
-                writeIndex = 0;
-        }
+            line.push(pending[2 * i], pending[2 * i + 1]);
     }
 
-    size_t getLineLength() const noexcept { return lineLeft.size(); }
+    size_t getLineLength() const noexcept { return line.size(); }
 
     /** Call at the end of each block: lets the filters of a silent delay reach 0. */
     void endBlock() noexcept
@@ -105,17 +91,14 @@ public:
 
     /** True when the lines are empty and the filters at 0: silence in then gives
         silence out and changes nothing but the write position. */
-    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(highCut) && isZeroPair(lowCut); }
+    bool isResting() const noexcept { return line.holdsSilence() && isZeroPair(highCut) && isZeroPair(lowCut); }
 
     /** What processSample does for numSamples samples of silence while isResting():
         the write position moves on; the samples stay 0. */
     void skip(int numSamples) noexcept
     {
-        if (lineLeft.empty())
-            return;
-        const auto count = static_cast<uint64_t>(numSamples);
-        writeIndex = (writeIndex + count) % lineLeft.size();
-        quiet.skip(numSamples);
+        if (!line.isEmpty())
+            line.skip(numSamples);
     }
 
 private:
@@ -125,13 +108,11 @@ private:
         lane 1 the right's). */
     Float4 echoSample(float* left, float* right, uint64_t w, float feedback, float mix, float lowCutHz, float highCutHz) noexcept
     {
-        const uint64_t n = lineLeft.size();
         const float inL = *left;
         const float inR = *right;
-        const uint64_t d = delaySamples;
-        const uint64_t k = w >= d ? w - d : w + n - d; // (w + n - d) mod n
-        const float yL = lineLeft[k];
-        const float yR = lineRight[k];
+        const uint64_t k = line.positionBefore(w, delaySamples);
+        const float yL = line.leftAt(k);
+        const float yR = line.rightAt(k);
 
         setCorners(lowCutHz, highCutHz);
         // Both channels side by side: lane 0 the right echo's filters, lane 1 the left's.
@@ -151,7 +132,7 @@ private:
     {
         if (!std::equal_to<float>()(delaySeconds, cachedDelaySeconds))
         {
-            const uint64_t n = lineLeft.size();
+            const uint64_t n = line.size();
             cachedDelaySeconds = delaySeconds;
             const double wanted = static_cast<double>(delaySeconds) * sampleRate;
             delaySamples = wanted >= 1.0 ? static_cast<uint64_t>(std::min(wanted, static_cast<double>(n - 1))) : 1;
@@ -171,15 +152,13 @@ private:
         }
     }
 
-    std::vector<float> lineLeft, lineRight;
+    StereoDelayLine line;       // each channel's line holds what the other channel's echo fed back
     Float4 highCut{}, lowCut{}; // band-pass states: lane 0 the right echo's, lane 1 the left's
-    uint64_t writeIndex = 0;
     double sampleRate = 44100.0;
     float cachedHighCutHz = -1.0f, cachedLowCutHz = -1.0f;
     float aHigh = 0.0f, aLow = 0.0f;
     float cachedDelaySeconds = -1.0f;
     uint64_t delaySamples = 1;
-    QuietRun quiet; // of what the lines were fed
     // The stretch under way: what goes back into the lines, before its tanh.
     alignas(64) float pending[2 * maxStretch]{};
     int stretchLength = 0, stretchPosition = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ReverbCore.h"
+#include "StereoDelayLine.h"
 #include "dsp/FastMath.h"
-#include "dsp/QuietRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +41,8 @@ public:
     /** numSamples stereo samples in place: the same as processSample on each in turn. */
     void processBlock(float* left, float* right, int numSamples) noexcept
     {
-        if (!lineLeft.empty())
+        if (!line.isEmpty())
         {
-            const uint64_t n = lineLeft.size();
             for (int start = 0; start < numSamples; start += maxStretch)
             {
                 // The wobble's sines of a stretch at once, in wide vectors.
@@ -57,17 +56,12 @@ public:
                 sinInPlace(sines, count);
                 for (int i = start; i < start + count; ++i)
                 {
-                    const uint64_t d = tapFor(sines[i - start]);
-                    const uint64_t k = writeIndex >= d ? writeIndex - d : writeIndex + n - d; // (n - d + writeIndex) mod n
+                    const uint64_t k = line.positionBefore(line.writePosition(), tapFor(sines[i - start]));
                     const float inL = left[i];
                     const float inR = right[i];
-                    left[i] = lineLeft[k];
-                    right[i] = lineRight[k];
-                    lineLeft[writeIndex] = inL;
-                    lineRight[writeIndex] = inR;
-                    quiet.write(inL, inR);
-                    if (++writeIndex == n)
-                        writeIndex = 0;
+                    left[i] = line.leftAt(k);
+                    right[i] = line.rightAt(k);
+                    line.push(inL, inR);
                 }
             }
         }
@@ -76,17 +70,15 @@ public:
 
     /** True when the pre-delay lines and the reverb hold only zeros (this reads
         every reverb line): silence in then gives silence out. */
-    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && reverb.isResting(); }
+    bool isResting() const noexcept { return line.holdsSilence() && reverb.isResting(); }
 
     /** What processBlock does for numSamples samples of silence while isResting():
         the write position, the wobble and the reverb's smoothing move on; the samples stay 0. */
     void skip(int numSamples) noexcept
     {
-        if (!lineLeft.empty())
+        if (!line.isEmpty())
         {
-            const auto count = static_cast<uint64_t>(numSamples);
-            writeIndex = (writeIndex + count) % lineLeft.size();
-            quiet.skip(numSamples);
+            line.skip(numSamples);
             for (int i = 0; i < numSamples; ++i)
                 advanceWobble();
         }
@@ -97,7 +89,7 @@ public:
     void endBlock() noexcept {}
 
     float getPreDelayMs() const noexcept { return preDelayMs; }
-    size_t getLineLength() const noexcept { return lineLeft.size(); }
+    size_t getLineLength() const noexcept { return line.size(); }
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:
@@ -108,7 +100,7 @@ private:
     /** The tap in whole samples (1 .. N-2) for the wobble's sine. */
     uint64_t tapFor(float wobbleSine) const noexcept
     {
-        const uint64_t n = lineLeft.size();
+        const uint64_t n = line.size();
         const float tapMs = wobbleSine * 1.5f + preDelayMs + 2.0f;
         const double wanted = static_cast<double>(tapMs * 0.001f) * sampleRate;
         // A signed conversion (one instruction) gives the same whole part for these lengths.
@@ -126,9 +118,7 @@ private:
     }
 
     ReverbCore reverb;
-    std::vector<float> lineLeft, lineRight;
-    uint64_t writeIndex = 0;
-    QuietRun quiet; // of what the lines were given
+    StereoDelayLine line; // the pre-delay
     double sampleRate = 44100.0;
     float preDelayMs = 20.0f;
     float angle = 0.0f;

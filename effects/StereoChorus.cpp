@@ -9,8 +9,7 @@ void StereoChorus::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
     const auto length = static_cast<size_t>(std::floor(sampleRate * 0.08)) + 4;
-    lineLeft.assign(length, 0.0f);
-    lineRight.assign(length, 0.0f);
+    line.setSize(length);
     sampleRateF = static_cast<float>(sampleRate);
     lengthF = static_cast<float>(length);
     increment = static_cast<float>(1.382300767579509 / sampleRate);
@@ -19,12 +18,9 @@ void StereoChorus::prepare(double newSampleRate)
 
 void StereoChorus::reset() noexcept
 {
-    std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
-    std::fill(lineRight.begin(), lineRight.end(), 0.0f);
+    line.clear();
     smooth = Float4{};
     dc = Float4{};
-    writeIndex = 0;
-    quiet.reset(lineLeft.size());
     phase = 0.0f;
 }
 

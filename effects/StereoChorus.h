@@ -1,7 +1,7 @@
 #pragma once
 
+#include "StereoDelayLine.h"
 #include "dsp/FastMath.h"
-#include "dsp/QuietRun.h"
 #include "dsp/Xorshift.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ public:
         them in order. */
     void beginStretch(int numSamples) noexcept
     {
-        if (lineLeft.empty())
+        if (line.isEmpty())
             return;
         // Both taps of sample i at 2i and 2i + 1.
         for (int i = 0; i < numSamples; ++i)
@@ -63,7 +63,7 @@ public:
     /** The next sample of the stretch in place; mix 0..1. */
     void processStretchSample(float* left, float* right, float mix) noexcept
     {
-        if (lineLeft.empty())
+        if (line.isEmpty())
             return;
         processOne(left, right, sines[2 * stretchPosition], sines[2 * stretchPosition + 1], mix);
         ++stretchPosition;
@@ -77,7 +77,7 @@ public:
     }
 
     /** True when the lines are empty and the filters at 0. */
-    bool isResting() const noexcept { return quiet.covers(lineLeft.size()) && isZeroPair(smooth) && isZeroPair(dc); }
+    bool isResting() const noexcept { return line.holdsSilence() && isZeroPair(smooth) && isZeroPair(dc); }
 
     /** Instead of processBlock for numSamples silent stereo samples (all 0) while
         isResting(): the taps, the filters and the wet signal would be exactly 0 and
@@ -85,9 +85,8 @@ public:
         and the write position move on. */
     void skip(float* left, float* right, const float* mix, int numSamples) noexcept
     {
-        if (lineLeft.empty())
+        if (line.isEmpty())
             return;
-        quiet.skip(numSamples);
         for (int start = 0; start < numSamples; start += maxStretch)
         {
             const int count = std::min(maxStretch, numSamples - start);
@@ -107,13 +106,13 @@ public:
                 l[i] = (noiseLeft[i] * 0.00006f + 0.0f) * m[i] + (1.0f - m[i]) * l[i];
                 r[i] = (noiseRight[i] * 0.00006f + 0.0f) * m[i] + (1.0f - m[i]) * r[i];
             }
-            writeIndex = (writeIndex + static_cast<uint64_t>(count)) % lineLeft.size();
+            line.skip(count);
             for (int i = 0; i < count; ++i)
                 advancePhase();
         }
     }
 
-    size_t getLineLength() const noexcept { return lineLeft.size(); }
+    size_t getLineLength() const noexcept { return line.size(); }
 
 private:
     static constexpr float fullTurn = 6.2831855f;
@@ -122,29 +121,26 @@ private:
     void processOne(float* left, float* right, float sineLeft, float sineRight, float mix) noexcept
     {
         // Both channels side by side in lanes 0 (left) and 1 (right).
-        const size_t n = lineLeft.size();
-        const auto size = static_cast<int32_t>(n);
+        const auto size = static_cast<int32_t>(line.size());
         const Float4 in{ *left, *right, 0.0f, 0.0f };
         const Float4 delay = (Float4{ sineLeft, sineRight, 0.0f, 0.0f } * 0.007f + 0.016f) * sampleRateF;
         // The line is at most 80 ms long, so positions and indices fit an int32 exactly,
         // and for a positive position truncation is the floor.
-        const float base = static_cast<float>(static_cast<int32_t>(writeIndex)) + lengthF;
+        const float base = static_cast<float>(static_cast<int32_t>(line.writePosition())) + lengthF;
         const Float4 position = base - delay;
         const Int4 whole = __builtin_convertvector(position, Int4);
         // position lies in [n - 23 ms, 2n), so "mod n" is one conditional subtraction.
         const Int4 k = whole >= size ? whole - size : whole;
         const Int4 next = k + 1 == size ? Int4{} : k + 1;
         const Float4 fraction = position - __builtin_convertvector(whole, Float4);
-        const Float4 a{ lineLeft[static_cast<size_t>(k[0])], lineRight[static_cast<size_t>(k[1])], 0.0f, 0.0f };
-        const Float4 b{ lineLeft[static_cast<size_t>(next[0])], lineRight[static_cast<size_t>(next[1])], 0.0f, 0.0f };
+        const Float4 a{ line.leftAt(static_cast<uint64_t>(k[0])), line.rightAt(static_cast<uint64_t>(k[1])), 0.0f, 0.0f };
+        const Float4 b{ line.leftAt(static_cast<uint64_t>(next[0])), line.rightAt(static_cast<uint64_t>(next[1])), 0.0f, 0.0f };
         const Float4 tap = a + fraction * (b - a);
         smooth = smooth + (tap - smooth) * 0.28f;
         dc = dc + (smooth - dc) * 0.0008f;
         const Float4 wet = smooth - dc;
 
-        lineLeft[writeIndex] = in[0];
-        lineRight[writeIndex] = in[1];
-        quiet.write(in[0], in[1]);
+        line.push(in[0], in[1]);
         finishSample(left, right, in, wet, mix);
     }
 
@@ -155,7 +151,7 @@ private:
             phase -= fullTurn;
     }
 
-    /** The dither and the mix into the output, then the write position moves on. */
+    /** The dither and the mix into the output. */
     void finishSample(float* left, float* right, Float4 in, Float4 wet, float mix) noexcept
     {
         const float noiseLeft = nextNoise();
@@ -164,21 +160,17 @@ private:
         const Float4 out = (noise * 0.00006f + wet) * mix + (1.0f - mix) * in;
         *left = out[0];
         *right = out[1];
-        if (++writeIndex == lineLeft.size())
-            writeIndex = 0;
     }
 
     float nextNoise() noexcept { return static_cast<float>(xorshift32(noiseState)) * 4.656613e-10f - 1.0f; }
 
-    std::vector<float> lineLeft, lineRight;
-    uint64_t writeIndex = 0;
+    StereoDelayLine line;
     double sampleRate = 44100.0;
     float sampleRateF = 44100.0f, lengthF = 0.0f; // the rate and the line length, as floats
     float phase = 0.0f;
     float increment = static_cast<float>(1.382300767579509 / 44100.0);
     Float4 smooth{}, dc{}; // per channel, lanes 0 and 1
     uint32_t noiseState = 0x17A42E65u;
-    QuietRun quiet;                            // of what the lines were given
     alignas(64) float sines[2 * maxStretch]{}; // the stretch under way: its taps' LFO sines
     int stretchPosition = 0;
 };
