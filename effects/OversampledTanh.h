@@ -14,9 +14,8 @@ struct Internals; // tests/support/Internals.h: what tests read inside
 /** The saturation stage: both channels raised to twice the sample rate by
     JUCE's polyphase half-band IIR (the maximum-quality two-times design of
     juce::dsp::Oversampling), replaced by their hyperbolic tangent, and brought
-    back down by the matching filter, one input sample at a time. The filter
-    arithmetic is JUCE's, sample for sample; the two channels and the two
-    polyphase branches run side by side in one vector. */
+    back down by the matching filter. The filter arithmetic is JUCE's, sample
+    for sample. */
 class OversampledTanh
 {
 public:
@@ -48,6 +47,8 @@ public:
 private:
     friend struct test::Internals;
 
+    // The two channels and the two polyphase branches run side by side in one
+    // vector; a stretch of samples is raised, saturated and lowered per pass.
     using Vec = float __attribute__((vector_size(16)));
 
     static constexpr int maxSteps = 8;

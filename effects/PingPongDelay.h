@@ -39,15 +39,16 @@ public:
     static constexpr int maxStretch = 64;
 
     /** Starts a stretch of numSamples samples at this echo time (as processSample);
-        then call processStretchSample for each of them in order and endStretch.
-        When the stretch is at most maxStretch and the echo at least as long, no
-        sample of the stretch hears what another writes, so the tanh of what goes
-        back into the lines is taken for the whole stretch at its end, in wide
-        vectors; otherwise the stretch goes sample by sample. */
+        then call processStretchSample for each of them in order and endStretch:
+        the same as processSample on each. */
     void beginStretch(int numSamples, float delaySeconds) noexcept
     {
         if (line.isEmpty())
             return;
+        // When the stretch is at most maxStretch and the echo at least as long, no
+        // sample of the stretch hears what another writes, so the tanh of what goes
+        // back into the lines is taken for the whole stretch at its end, in wide
+        // vectors; otherwise the stretch goes sample by sample.
         setEchoTime(delaySeconds);
         stretchLength = numSamples;
         stretchPosition = 0;

@@ -13,11 +13,7 @@ namespace corvane
 
 /** JUCE's reverb algorithm (eight parallel combs and four series all-passes per
     channel, 23 samples of stereo spread, 10 ms parameter smoothing), sample for
-    sample the same as juce::Reverb. It works in chunks no longer than its
-    shortest line, so within a chunk no filter reads what it writes: each line is
-    read and written as one or two contiguous stretches (no division or wrap test
-    per sample), the eight combs of a channel run side by side in one vector, and
-    the all-passes run over the whole chunk. */
+    sample the same as juce::Reverb, over blocks of any length. */
 class ReverbCore
 {
 public:
@@ -140,6 +136,11 @@ public:
     }
 
 private:
+    // It works in chunks no longer than its shortest line, so within a chunk no
+    // filter reads what it writes: each line is read and written as one or two
+    // contiguous stretches (no division or wrap test per sample), the eight
+    // combs of a channel run side by side in one vector, and the all-passes run
+    // over the whole chunk.
     static bool isFrozen(float freezeMode) noexcept { return freezeMode >= 0.5f; }
 
     /** A circular line; its position moves on by whole chunks. */

@@ -42,13 +42,14 @@ public:
     /** Samples of one stretch at most. */
     static constexpr int maxStretch = 64;
 
-    /** Starts a stretch of numSamples (1..maxStretch) samples: works out their LFO
-        sines at once, in wide vectors. Then call processStretchSample for each of
-        them in order. */
+    /** Starts a stretch of numSamples (1..maxStretch) samples; then call
+        processStretchSample for each of them in order: the same as processSample
+        on each. */
     void beginStretch(int numSamples) noexcept
     {
         if (line.isEmpty())
             return;
+        // The stretch's LFO sines at once, in wide vectors.
         // Both taps of sample i at 2i and 2i + 1.
         for (int i = 0; i < numSamples; ++i)
         {

@@ -12,10 +12,9 @@ namespace corvane
 /** JUCE's phaser (juce::dsp::Phaser) for two channels, sample for sample the
     same: six first-order all-passes per channel swept by a sine LFO that runs
     at a quarter of the sample rate, feedback from the last stage, and a linear
-    dry/wet mix, all with JUCE's smoothing. It works out the all-pass
-    coefficient once per LFO step for both channels (JUCE takes twelve tangents
-    there) and runs the two channels side by side, one sample at a time, so
-    that it can sit in the same per-sample pass as the other effects. */
+    dry/wet mix, all with JUCE's smoothing. A block runs one sample at a time
+    (beginBlock, processSample, endBlock), so that it can share a per-sample
+    pass with the other effects. */
 class StereoPhaser
 {
 public:
@@ -46,9 +45,10 @@ public:
     void beginBlock(int numSamples) noexcept;
 
     /** What changes from sample to sample inside a block: the filters, the
-        feedback and the LFO step. A caller that runs a stretch of samples holds a
-        copy of it, so that the compiler keeps it in registers instead of reading
-        it back from memory at every sample (a store to any float might change it). */
+        feedback and the LFO step. */
+    // A caller that runs a stretch of samples holds a copy of it, so that the
+    // compiler keeps it in registers instead of reading it back from memory at
+    // every sample (a store to any float might change it).
     struct Running
     {
         Float4 state[numStages];
@@ -138,6 +138,9 @@ public:
     void process(float* left, float* right, int numSamples) noexcept;
 
 private:
+    // The all-pass coefficient is worked out once per LFO step for both channels
+    // (JUCE takes twelve tangents there), and the two channels run side by side
+    // in one vector.
     void update() noexcept;
     void runLfo(int numSamples, bool allCoefficients) noexcept;
     float coefficientFor(float cutoffHz) const noexcept;
