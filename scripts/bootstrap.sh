@@ -25,7 +25,8 @@ packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
   zlib1g-dev libpng-dev libjpeg-dev libjack-jackd2-dev xvfb xauth xdotool x11-utils
-  lilv-utils dpkg-dev file debian-archive-keyring xz-utils patch clang-format)
+  lilv-utils dpkg-dev file debian-archive-keyring xz-utils patch clang-format
+  lintian desktop-file-utils appstream groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -27,6 +27,11 @@ if [ -n "$window" ]; then
   echo "window $window shown"
   size="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
   echo "window size $size"
+  # Corvane's icon on the window (the window manager's property, 256 x 256).
+  if ! xprop -id "$window" -f _NET_WM_ICON 32c '=$0,$1' _NET_WM_ICON 2> /dev/null | grep -q "=256,256$"; then
+    echo "FAIL: the window carries no 256 x 256 icon"
+    failures=$((failures + 1))
+  fi
   "$closer" "$window" || failures=$((failures + 1))
 else
   echo "FAIL: no window"
@@ -45,5 +50,5 @@ fi
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; failures=$((failures + 1)); }
-echo "$((3 - failures < 0 ? 0 : 3 - failures)) passed, $failures failed"
+echo "$((4 - failures < 0 ? 0 : 4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

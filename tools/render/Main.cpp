@@ -11,23 +11,35 @@ using namespace corvane::host;
 
 namespace
 {
-const char* const usage = "usage:\n"
-                          "  corvane-render info [--plugin PATH]\n"
-                          "  corvane-render --list-presets\n"
-                          "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
-                          "                        [--state-in FILE] [--state-out FILE] [--rate HZ] [--block N]\n"
-                          "                        [--bpm BPM] [--seconds S] [--at SECONDS ID=VALUE ...]\n"
-                          "                        --out FILE.wav [--png FILE.png]\n"
-                          "\n"
-                          "  --plugin   the VST3 bundle (default: the module this build made)\n"
-                          "  --midi     a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
-                          "  --preset   a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
-                          "  --set      a parameter by ID, in its own units; choices by item index\n"
-                          "  --at       a parameter change during the render, at the sample nearest SECONDS\n"
-                          "             (as the host's own automation)\n"
-                          "  --rate     sample rate in Hz (default 48000); --block block size (default 512)\n"
-                          "  --bpm      tempo reported to the plug-in (default 120)\n"
-                          "  --seconds  length (default: the phrase plus 2 s of tail, at most 30 minutes)\n";
+// Every option is listed here, one per line, and in the manual page
+// (docs/man/corvane-render.1.in); a test checks the two against each other
+// and against what the parser takes.
+const char* const usage =
+    "usage:\n"
+    "  corvane-render info [--plugin PATH]\n"
+    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
+    "                        [--at SECONDS ID=VALUE ...] [--state-in FILE] [--state-out FILE]\n"
+    "                        [--rate HZ] [--block N] [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
+    "  corvane-render --list-presets | --help | --version\n"
+    "\n"
+    "options:\n"
+    "  --plugin PATH          the VST3 bundle, or an LV2 bundle ending in .lv2\n"
+    "                         (default: the VST3 bundle installed beside the tool)\n"
+    "  --midi FILE.mid        a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
+    "  --preset LABEL         a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
+    "  --set ID=VALUE         a parameter by ID, in its own units; choices by item index\n"
+    "  --at SECONDS ID=VALUE  a parameter change at the sample nearest SECONDS, as the host's own automation\n"
+    "  --state-in FILE        a host state file to restore before the render\n"
+    "  --state-out FILE       writes the host state after the render\n"
+    "  --rate HZ              sample rate in Hz, 8000 .. 384000 (default 48000)\n"
+    "  --block N              block size in samples, 1 .. 65536 (default 512)\n"
+    "  --bpm BPM              tempo reported to the plug-in, 1 .. 999 (default 120)\n"
+    "  --seconds S            length in seconds (default: the phrase plus 2 s of tail, at most 30 minutes)\n"
+    "  --out FILE.wav         the 32-bit float WAV file to write\n"
+    "  --png FILE.png         also a picture of the waveform and spectrogram\n"
+    "  --list-presets         the factory presets' labels, one per line\n"
+    "  --help                 this text\n"
+    "  --version              the program's name and version\n";
 
 // Without --seconds, a render lasts as long as its MIDI; a file whose events lie
 // further out than this is refused rather than filling memory.
@@ -258,6 +270,11 @@ int main(int argc, char* argv[])
     if (args.contains("--help") || args.contains("-h"))
     {
         std::cout << usage;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version")
+    {
+        std::cout << "corvane-render " << CORVANE_VERSION << "\n";
         return 0;
     }
     if (args.size() == 1 && args[0] == "--list-presets")
