@@ -14,6 +14,11 @@
 
 class CorvaneAudioProcessor;
 
+namespace corvane::test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+} // namespace corvane::test
+
 /** The plug-in window: title, preset chooser, oscilloscope, six section panels
     with every control bound to its parameter. The content is laid out on a
     logical canvas of at least 1150 x 1100 and scaled down uniformly to fit. */
@@ -46,24 +51,12 @@ public:
         int panel = 0;
     };
 
-    // Views for tests.
-    float getUiScale() const noexcept { return uiScale; }
-    juce::Label& getTitleLabel() noexcept { return titleLabel; }
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
-    juce::TextButton& getPrevPresetButton() noexcept { return prevPresetButton; }
-    juce::TextButton& getNextPresetButton() noexcept { return nextPresetButton; }
-    corvane::ui::Oscilloscope& getScope() noexcept { return scope; }
-    corvane::ui::WavePreview& getShapePreview(int index) noexcept { return *shapePreviews[static_cast<size_t>(index)]; }
-    corvane::ui::Panel& getPanel(int index) noexcept { return panels[index]; }
-    const std::vector<KnobEntry>& getKnobs() const noexcept { return knobs; }
-    const std::vector<ComboEntry>& getCombos() const noexcept { return combos; }
-    const std::vector<ToggleEntry>& getToggles() const noexcept { return toggles; }
-    juce::Slider& getStepSlider(int index) noexcept { return *stepSliders[static_cast<size_t>(index)]; }
-
     /** The credit line at the foot of the window. */
     static juce::String creditText();
 
 private:
+    friend struct corvane::test::Internals;
+
     void addKnob(corvane::Param parameter, const juce::String& caption, int panel);
     /** items: the box's texts, one per choice; empty for the parameter's own. */
     void addCombo(corvane::Param parameter, const juce::String& caption, int panel, juce::StringArray items = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvane::test
@@ -42,6 +43,26 @@ struct Internals
     template <typename Engine> static float panLeft(const Engine& e, int slot) { return e.panLeft[slot]; }
     template <typename Engine> static float panRight(const Engine& e, int slot) { return e.panRight[slot]; }
     template <typename Engine> static float voiceCutoff(const Engine& e, int voice) { return e.frame.cutoff[voice]; }
+
+    // The editor's parts, to check their layout and bindings.
+    template <typename Editor> static float uiScale(const Editor& e) { return e.uiScale; }
+    template <typename Editor> static auto& titleLabel(Editor& e) { return e.titleLabel; }
+    template <typename Editor> static auto& presetBox(Editor& e) { return e.presetBox; }
+    template <typename Editor> static auto& prevPresetButton(Editor& e) { return e.prevPresetButton; }
+    template <typename Editor> static auto& nextPresetButton(Editor& e) { return e.nextPresetButton; }
+    template <typename Editor> static auto& scope(Editor& e) { return e.scope; }
+    template <typename Editor> static auto& shapePreview(Editor& e, int index)
+    {
+        return *e.shapePreviews[static_cast<std::size_t>(index)];
+    }
+    template <typename Editor> static auto& panel(Editor& e, int index) { return e.panels[index]; }
+    template <typename Editor> static const auto& knobs(const Editor& e) { return e.knobs; }
+    template <typename Editor> static const auto& combos(const Editor& e) { return e.combos; }
+    template <typename Editor> static const auto& toggles(const Editor& e) { return e.toggles; }
+    template <typename Editor> static auto& stepSlider(Editor& e, int index)
+    {
+        return *e.stepSliders[static_cast<std::size_t>(index)];
+    }
 };
 
 } // namespace corvane::test

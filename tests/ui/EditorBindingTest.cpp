@@ -1,3 +1,4 @@
+#include "support/Internals.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorHarness.h"
 #include "ui/PluginEditor.h"
@@ -66,34 +67,34 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
         bound.insert(id);
     };
 
-    ASSERT_EQ(e.getKnobs().size(), static_cast<size_t>(knobIds.size()));
-    for (size_t i = 0; i < e.getKnobs().size(); ++i)
+    ASSERT_EQ(Internals::knobs(e).size(), static_cast<size_t>(knobIds.size()));
+    for (size_t i = 0; i < Internals::knobs(e).size(); ++i)
     {
-        auto& slider = e.getKnobs()[i].knob->getSlider();
+        auto& slider = Internals::knobs(e)[i].knob->getSlider();
         expectDrives(
-            knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + e.getKnobs()[i].knob->getLabel().getText());
+            knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + Internals::knobs(e)[i].knob->getLabel().getText());
         // A host change shows in the control.
         auto* parameter = p.getParameterState().getParameter(knobIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(0.5f);
         EXPECT_NEAR(slider.getValue(), parameter->convertFrom0to1(0.5f), 1e-3 * (1.0 + std::abs(slider.getValue())))
             << knobIds[static_cast<int>(i)];
     }
-    ASSERT_EQ(e.getCombos().size(), static_cast<size_t>(comboIds.size()));
-    for (size_t i = 0; i < e.getCombos().size(); ++i)
+    ASSERT_EQ(Internals::combos(e).size(), static_cast<size_t>(comboIds.size()));
+    for (size_t i = 0; i < Internals::combos(e).size(); ++i)
     {
-        auto& box = *e.getCombos()[i].box;
+        auto& box = *Internals::combos(e)[i].box;
         const int target = box.getSelectedId() == box.getNumItems() ? 1 : box.getNumItems();
         expectDrives(
             comboIds[static_cast<int>(i)], [&] { box.setSelectedId(target, juce::sendNotificationSync); },
-            "combo " + e.getCombos()[i].caption->getText());
+            "combo " + Internals::combos(e)[i].caption->getText());
         auto* parameter = p.getParameterState().getParameter(comboIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(1.0f));
         EXPECT_EQ(box.getSelectedId(), 2) << comboIds[static_cast<int>(i)];
     }
-    ASSERT_EQ(e.getToggles().size(), static_cast<size_t>(toggleIds.size()));
-    for (size_t i = 0; i < e.getToggles().size(); ++i)
+    ASSERT_EQ(Internals::toggles(e).size(), static_cast<size_t>(toggleIds.size()));
+    for (size_t i = 0; i < Internals::toggles(e).size(); ++i)
     {
-        auto& button = *e.getToggles()[i].button;
+        auto& button = *Internals::toggles(e)[i].button;
         expectDrives(
             toggleIds[static_cast<int>(i)], [&] { button.setToggleState(!button.getToggleState(), juce::sendNotificationSync); },
             "toggle " + button.getButtonText());
@@ -104,9 +105,9 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     for (int k = 0; k < 16; ++k)
     {
         expectDrives(
-            idOf(stepParam(k)), [&] { nudge(e.getStepSlider(k)); }, "step " + juce::String(k + 1));
+            idOf(stepParam(k)), [&] { nudge(Internals::stepSlider(e, k)); }, "step " + juce::String(k + 1));
         p.getParameterState().getParameter(idOf(stepParam(k)))->setValueNotifyingHost(0.25f);
-        EXPECT_NEAR(e.getStepSlider(k).getValue(), 0.25, 1e-6);
+        EXPECT_NEAR(Internals::stepSlider(e, k).getValue(), 0.25, 1e-6);
     }
 
     EXPECT_EQ(bound.size(), 73u);
@@ -136,7 +137,7 @@ TEST(EditorBinding, KnobTexts)
     CorvaneAudioProcessorEditor e(p);
     const auto textOf = [&](const char* caption)
     {
-        for (const auto& k : e.getKnobs())
+        for (const auto& k : Internals::knobs(e))
             if (k.knob->getLabel().getText() == caption)
                 return k.knob->getSlider().getTextFromValue(k.knob->getSlider().getValue());
         return juce::String("?");
@@ -152,7 +153,7 @@ TEST(EditorBinding, PresetChooser)
 {
     CorvaneAudioProcessor p;
     CorvaneAudioProcessorEditor e(p);
-    auto& box = e.getPresetBox();
+    auto& box = Internals::presetBox(e);
     EXPECT_EQ(box.getNumItems(), 63);
     EXPECT_EQ(box.getSelectedId(), 0);
     EXPECT_EQ(box.getTextWhenNothingSelected(), "Choose preset");
@@ -162,35 +163,35 @@ TEST(EditorBinding, PresetChooser)
 
     // The arrows select asynchronously: nothing happens inside the click.
     setParam(p, "cutoff", 100.0f);
-    e.getNextPresetButton().onClick();
+    Internals::nextPresetButton(e).onClick();
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
     pumpMessages(50);
     EXPECT_EQ(box.getSelectedId(), 38);
     EXPECT_EQ(box.getText(), "Chord / Chord Cascade");
     EXPECT_NEAR(getParam(p, "cutoff"), 3255.0f, 0.5f);
 
-    e.getPrevPresetButton().onClick();
+    Internals::prevPresetButton(e).onClick();
     pumpMessages(50);
     EXPECT_EQ(box.getSelectedId(), 37);
 
     // At the ends the arrows change nothing and apply nothing.
     box.setSelectedId(63, juce::sendNotificationSync);
     setParam(p, "cutoff", 100.0f);
-    e.getNextPresetButton().onClick();
+    Internals::nextPresetButton(e).onClick();
     pumpMessages(50);
     EXPECT_EQ(box.getSelectedId(), 63);
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
     box.setSelectedId(1, juce::sendNotificationSync);
     setParam(p, "cutoff", 100.0f);
-    e.getPrevPresetButton().onClick();
+    Internals::prevPresetButton(e).onClick();
     pumpMessages(50);
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
 
     // With nothing selected, either arrow selects the first preset.
     CorvaneAudioProcessorEditor fresh(p);
-    fresh.getPrevPresetButton().onClick();
+    Internals::prevPresetButton(fresh).onClick();
     pumpMessages(50);
-    EXPECT_EQ(fresh.getPresetBox().getSelectedId(), 1);
+    EXPECT_EQ(Internals::presetBox(fresh).getSelectedId(), 1);
     EXPECT_NEAR(getParam(p, "cutoff"), 5110.0f, 0.5f);
 }
 
@@ -200,14 +201,14 @@ namespace
 std::vector<juce::Component*> boundControls(CorvaneAudioProcessorEditor& e)
 {
     std::vector<juce::Component*> controls;
-    for (const auto& entry : e.getKnobs())
+    for (const auto& entry : Internals::knobs(e))
         controls.push_back(&entry.knob->getSlider());
-    for (const auto& entry : e.getCombos())
+    for (const auto& entry : Internals::combos(e))
         controls.push_back(entry.box.get());
-    for (const auto& entry : e.getToggles())
+    for (const auto& entry : Internals::toggles(e))
         controls.push_back(entry.button.get());
     for (int k = 0; k < 16; ++k)
-        controls.push_back(&e.getStepSlider(k));
+        controls.push_back(&Internals::stepSlider(e, k));
     return controls;
 }
 
@@ -286,7 +287,7 @@ TEST(EditorAccess, PresetChooserGroupsThePresetsUnderTheirCategories)
     CorvaneAudioProcessorEditor e(p);
     juce::StringArray headings;
     std::vector<int> ids;
-    for (juce::PopupMenu::MenuItemIterator it(*e.getPresetBox().getRootMenu()); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it(*Internals::presetBox(e).getRootMenu()); it.next();)
     {
         const auto& item = it.getItem();
         if (item.isSectionHeader)

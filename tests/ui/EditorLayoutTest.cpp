@@ -1,3 +1,4 @@
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 #include "ui/PluginEditor.h"
 
@@ -19,7 +20,7 @@ struct EditorFixture
 
 const CorvaneAudioProcessorEditor::ToggleEntry* toggleNamed(CorvaneAudioProcessorEditor& e, const juce::String& text)
 {
-    for (const auto& t : e.getToggles())
+    for (const auto& t : Internals::toggles(e))
         if (t.button->getButtonText() == text)
             return &t;
     return nullptr;
@@ -32,25 +33,26 @@ TEST(EditorLayout, AtTheInitialSize)
     auto& e = f.editor;
     EXPECT_EQ(e.getWidth(), 1400);
     EXPECT_EQ(e.getHeight(), 1000);
-    EXPECT_FLOAT_EQ(e.getUiScale(), 1000.0f / 1100.0f);
+    EXPECT_FLOAT_EQ(Internals::uiScale(e), 1000.0f / 1100.0f);
 
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(e.getPanel(i).getBounds(), R(14 + (i % 3) * 506, 264 + (i / 3) * 406, 498, 398)) << i;
-    EXPECT_EQ(e.getScope().getBounds(), R(14, 74, 1512, 176));
-    EXPECT_EQ(e.getPresetBox().getBounds(), R(1218, 14, 278, 32));
-    EXPECT_EQ(e.getPrevPresetButton().getBounds(), R(1180, 14, 32, 32));
-    EXPECT_EQ(e.getNextPresetButton().getBounds(), R(1500, 14, 30, 32));
-    EXPECT_EQ(e.getTitleLabel().getBounds(), R(22, 10, 250, 48));
+        EXPECT_EQ(Internals::panel(e, i).getBounds(), R(14 + (i % 3) * 506, 264 + (i / 3) * 406, 498, 398)) << i;
+    EXPECT_EQ(Internals::scope(e).getBounds(), R(14, 74, 1512, 176));
+    EXPECT_EQ(Internals::presetBox(e).getBounds(), R(1218, 14, 278, 32));
+    EXPECT_EQ(Internals::prevPresetButton(e).getBounds(), R(1180, 14, 32, 32));
+    EXPECT_EQ(Internals::nextPresetButton(e).getBounds(), R(1500, 14, 30, 32));
+    EXPECT_EQ(Internals::titleLabel(e).getBounds(), R(22, 10, 250, 48));
 
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(e.getShapePreview(k).getBounds(), R(24 + k * 119, 302, 119, 68)) << k;
-    const auto& firstCombo = e.getCombos()[0];
+        EXPECT_EQ(Internals::shapePreview(e, k).getBounds(), R(24 + k * 119, 302, 119, 68)) << k;
+    const auto& firstCombo = Internals::combos(e)[0];
     EXPECT_EQ(firstCombo.caption->getBounds(), R(24, 376, 72, 27));
     EXPECT_EQ(firstCombo.box->getBounds(), R(98, 377, 163, 25));
-    EXPECT_EQ(e.getCombos()[1].caption->getBounds(), R(263, 376, 72, 27)); // the right half of the row
-    EXPECT_EQ(e.getCombos()[2].caption->getBounds(), R(24, 403, 72, 27));
+    EXPECT_EQ(Internals::combos(e)[1].caption->getBounds(), R(263, 376, 72, 27)); // the right half of the row
+    EXPECT_EQ(Internals::combos(e)[2].caption->getBounds(), R(24, 403, 72, 27));
     for (int j = 0; j < 6; ++j)
-        EXPECT_EQ(e.getKnobs()[static_cast<size_t>(j)].knob->getBounds(), R(24 + (j % 3) * 159, 430 + (j / 3) * 111, 159, 111))
+        EXPECT_EQ(Internals::knobs(e)[static_cast<size_t>(j)].knob->getBounds(),
+                  R(24 + (j % 3) * 159, 430 + (j / 3) * 111, 159, 111))
             << j;
 
     // ARP / GATE: three toggles of 159, 159 and 160 over the 478-wide row, steps 29 x 74 from (24, 968).
@@ -58,11 +60,11 @@ TEST(EditorLayout, AtTheInitialSize)
     EXPECT_EQ(toggleNamed(e, "GATE")->button->getBounds(), R(183, 708, 159, 26));
     EXPECT_EQ(toggleNamed(e, "LATCH")->button->getBounds(), R(342, 708, 160, 26));
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(e.getStepSlider(k).getBounds(), R(24 + k * 29, 968, 29, 74)) << k;
+        EXPECT_EQ(Internals::stepSlider(e, k).getBounds(), R(24 + k * 29, 968, 29, 74)) << k;
 
     // Every child is scaled by the one factor about the window's corner.
-    EXPECT_EQ(e.getScope().getTransform(), juce::AffineTransform::scale(e.getUiScale()));
-    EXPECT_EQ(e.getStepSlider(15).getTransform(), juce::AffineTransform::scale(e.getUiScale()));
+    EXPECT_EQ(Internals::scope(e).getTransform(), juce::AffineTransform::scale(Internals::uiScale(e)));
+    EXPECT_EQ(Internals::stepSlider(e, 15).getTransform(), juce::AffineTransform::scale(Internals::uiScale(e)));
 }
 
 TEST(EditorLayout, LargestAndSmallestSizes)
@@ -70,17 +72,17 @@ TEST(EditorLayout, LargestAndSmallestSizes)
     EditorFixture f;
     auto& e = f.editor;
     e.setSize(2000, 1600);
-    EXPECT_FLOAT_EQ(e.getUiScale(), 1.0f);
-    EXPECT_EQ(e.getPanel(0).getBounds(), R(14, 264, 652, 648));
-    EXPECT_EQ(e.getPanel(5).getBounds(), R(14 + 2 * 660, 264 + 656, 652, 648));
-    EXPECT_EQ(e.getScope().getBounds(), R(14, 74, 1972, 176));
+    EXPECT_FLOAT_EQ(Internals::uiScale(e), 1.0f);
+    EXPECT_EQ(Internals::panel(e, 0).getBounds(), R(14, 264, 652, 648));
+    EXPECT_EQ(Internals::panel(e, 5).getBounds(), R(14 + 2 * 660, 264 + 656, 652, 648));
+    EXPECT_EQ(Internals::scope(e).getBounds(), R(14, 74, 1972, 176));
 
     e.setSize(1000, 760);
-    EXPECT_FLOAT_EQ(e.getUiScale(), 760.0f / 1100.0f);
+    EXPECT_FLOAT_EQ(Internals::uiScale(e), 760.0f / 1100.0f);
     const int canvasWidth = 1447; // 1000 / (760 / 1100), rounded
-    EXPECT_EQ(e.getScope().getBounds(), R(14, 74, canvasWidth - 28, 176));
-    EXPECT_EQ(e.getPresetBox().getBounds(), R(canvasWidth - 322, 14, 278, 32));
-    EXPECT_EQ(e.getPanel(2).getBounds(), R(14 + 2 * ((canvasWidth - 44) / 3 + 8), 264, (canvasWidth - 44) / 3, 398));
+    EXPECT_EQ(Internals::scope(e).getBounds(), R(14, 74, canvasWidth - 28, 176));
+    EXPECT_EQ(Internals::presetBox(e).getBounds(), R(canvasWidth - 322, 14, 278, 32));
+    EXPECT_EQ(Internals::panel(e, 2).getBounds(), R(14 + 2 * ((canvasWidth - 44) / 3 + 8), 264, (canvasWidth - 44) / 3, 398));
     // Nothing falls outside the window once scaled.
     for (auto* child : e.getChildren())
     {
@@ -93,15 +95,15 @@ TEST(EditorLayout, ControlCountsAndCaptions)
 {
     EditorFixture f;
     auto& e = f.editor;
-    EXPECT_EQ(e.getKnobs().size(), 33u);
-    EXPECT_EQ(e.getCombos().size(), 17u);
-    EXPECT_EQ(e.getToggles().size(), 7u);
-    EXPECT_EQ(e.getKnobs()[0].knob->getLabel().getText(), "OSC 1");
-    EXPECT_EQ(e.getKnobs()[32].knob->getLabel().getText(), "AMT 4");
-    EXPECT_EQ(e.getCombos()[4].box->getItemText(1), "SVF 12");
-    EXPECT_EQ(e.getShapePreview(2).getCaption(), "SUB / SHAPE");
-    EXPECT_EQ(e.getPanel(3).getTitle(), "ARP / GATE");
-    EXPECT_EQ(e.getTitleLabel().getText(), "CORVANE");
+    EXPECT_EQ(Internals::knobs(e).size(), 33u);
+    EXPECT_EQ(Internals::combos(e).size(), 17u);
+    EXPECT_EQ(Internals::toggles(e).size(), 7u);
+    EXPECT_EQ(Internals::knobs(e)[0].knob->getLabel().getText(), "OSC 1");
+    EXPECT_EQ(Internals::knobs(e)[32].knob->getLabel().getText(), "AMT 4");
+    EXPECT_EQ(Internals::combos(e)[4].box->getItemText(1), "SVF 12");
+    EXPECT_EQ(Internals::shapePreview(e, 2).getCaption(), "SUB / SHAPE");
+    EXPECT_EQ(Internals::panel(e, 3).getTitle(), "ARP / GATE");
+    EXPECT_EQ(Internals::titleLabel(e).getText(), "CORVANE");
     EXPECT_TRUE(e.isResizable());
     auto* constrainer = e.getConstrainer();
     ASSERT_NE(constrainer, nullptr);

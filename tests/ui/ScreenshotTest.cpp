@@ -1,6 +1,7 @@
 // Renders the whole window to PNG files in the build folder, so a person can
 // look at it; the README shows the 1400 x 1000 one.
 
+#include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 #include "ui/PluginEditor.h"
 
@@ -19,7 +20,7 @@ TEST(Screenshot, WholeWindowAtTwoSizes)
     h.render(48000, chord); // the scope shows live output
 
     CorvaneAudioProcessorEditor editor(*h.processor);
-    editor.getPresetBox().setSelectedId(1, juce::dontSendNotification);
+    Internals::presetBox(editor).setSelectedId(1, juce::dontSendNotification);
     const juce::File folder(CORVANE_SCREENSHOT_DIR);
     ASSERT_TRUE(folder.createDirectory());
     for (const auto& [w, hgt] : { std::pair{ 1400, 1000 }, std::pair{ 1000, 760 } })
@@ -30,7 +31,7 @@ TEST(Screenshot, WholeWindowAtTwoSizes)
         ASSERT_EQ(image.getHeight(), hgt);
         // The window background, the panels and a dark scope screen are all there.
         EXPECT_EQ(image.getPixelAt(3, 3).getARGB(), 0xFFE4E6D9u);
-        const float scale = editor.getUiScale();
+        const float scale = Internals::uiScale(editor);
         EXPECT_EQ(image.getPixelAt(static_cast<int>(40 * scale), static_cast<int>(600 * scale)).getARGB(), 0xFFEEEEE3u);
         EXPECT_LT(image.getPixelAt(static_cast<int>(700 * scale), static_cast<int>(100 * scale)).getBrightness(), 0.3f);
 
