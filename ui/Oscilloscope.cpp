@@ -3,14 +3,54 @@
 #include "Palette.h"
 #include "plugin/PluginProcessor.h"
 
+#include <tuple>
+
 namespace corvane::ui
 {
 
-Oscilloscope::Oscilloscope(CorvaneAudioProcessor& owner) : processor(owner) { startTimerHz(30); }
+Oscilloscope::Oscilloscope(CorvaneAudioProcessor& owner) : processor(owner) { startTimer(movingInterval); }
 
 Oscilloscope::~Oscilloscope() { stopTimer(); }
 
-void Oscilloscope::timerCallback() { repaint(); }
+void Oscilloscope::timerCallback()
+{
+    // 30 looks a second while the picture moves; after a second without a
+    // change, 10 (a sound that starts then shows within 0.1 s).
+    const auto texts =
+        std::make_tuple(shownFrame.headerLeft, shownFrame.headerRight, shownFrame.footerLeft, shownFrame.footerRight);
+    if (takeFrame())
+    {
+        // With the same texts, only the trace's screen has changed.
+        if (texts ==
+            std::make_tuple(shownFrame.headerLeft, shownFrame.headerRight, shownFrame.footerLeft, shownFrame.footerRight))
+            repaint(traceArea().getSmallestIntegerContainer());
+        else
+            repaint();
+        unchangedLooks = 0;
+        if (getTimerInterval() != movingInterval)
+            startTimer(movingInterval);
+    }
+    else if (++unchangedLooks == 30)
+    {
+        startTimer(restingInterval);
+    }
+}
+
+bool Oscilloscope::takeFrame()
+{
+    const auto frame = computeFrame();
+    std::array<float, windowSize> samples;
+    for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
+        samples[j] = processor.getScopeBuffer()[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(
+            std::memory_order_relaxed);
+    const bool same = hasShown && samples == shownSamples && frame.headerLeft == shownFrame.headerLeft &&
+                      frame.headerRight == shownFrame.headerRight && frame.footerLeft == shownFrame.footerLeft &&
+                      frame.footerRight == shownFrame.footerRight;
+    shownFrame = frame;
+    shownSamples = samples;
+    hasShown = true;
+    return !same;
+}
 
 Oscilloscope::Frame Oscilloscope::computeFrame() const
 {
@@ -41,6 +81,20 @@ Oscilloscope::Frame Oscilloscope::computeFrame() const
     return frame;
 }
 
+juce::Rectangle<float> Oscilloscope::traceArea() const
+{
+    auto p = getLocalBounds()
+                 .toFloat()
+                 .reduced(1.0f)
+                 .withTrimmedLeft(12.0f)
+                 .withTrimmedRight(12.0f)
+                 .withTrimmedTop(25.0f)
+                 .withTrimmedBottom(25.0f);
+    p.setWidth(std::max(0.0f, p.getWidth()));
+    p.setHeight(std::max(0.0f, p.getHeight()));
+    return p;
+}
+
 void Oscilloscope::paint(juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat().reduced(1.0f);
@@ -49,9 +103,7 @@ void Oscilloscope::paint(juce::Graphics& g)
     g.setColour(accentColour);
     g.drawRoundedRectangle(b, 4.0f, 1.0f);
 
-    auto p = b.withTrimmedLeft(12.0f).withTrimmedRight(12.0f).withTrimmedTop(25.0f).withTrimmedBottom(25.0f);
-    p.setWidth(std::max(0.0f, p.getWidth()));
-    p.setHeight(std::max(0.0f, p.getHeight()));
+    const auto p = traceArea();
 
     g.setColour(accentColour.withAlpha(0.3f));
     for (int i = 0; i <= 10; ++i)
@@ -67,13 +119,14 @@ void Oscilloscope::paint(juce::Graphics& g)
     g.setColour(accentColour);
     g.drawHorizontalLine(static_cast<int>(p.getY() + p.getHeight() * 0.5f), p.getX(), p.getRight());
 
-    const auto frame = computeFrame();
+    if (!hasShown)
+        takeFrame();
+    const auto& frame = shownFrame;
     const float mid = p.getY() + p.getHeight() * 0.5f;
     juce::Path trace;
     for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
     {
-        const float s = processor.getScopeBuffer()[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(
-            std::memory_order_relaxed);
+        const float s = shownSamples[j];
         const float x = p.getX() + static_cast<float>(j) * p.getWidth() / 511.0f;
         const float y = mid - p.getHeight() * juce::jlimit(-1.0f, 1.0f, s) * 0.46f;
         if (j == 0)

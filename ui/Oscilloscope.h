@@ -2,15 +2,24 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 
 class CorvaneAudioProcessor;
+
+namespace corvane::test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+} // namespace corvane::test
 
 namespace corvane::ui
 {
 
 /** The last 512 samples of the mono output, started at the newest rising zero
-    crossing that leaves room for a full window. Redraws at 30 Hz. */
+    crossing that leaves room for a full window. Looks 30 times a second while
+    the picture moves (10 once it has stood still for a second) and redraws
+    only when what it shows has changed: a silent or stopped output is drawn
+    once. */
 class Oscilloscope : public juce::Component, private juce::Timer
 {
 public:
@@ -32,9 +41,20 @@ public:
     Frame computeFrame() const;
 
 private:
+    friend struct corvane::test::Internals;
+
     void timerCallback() override;
+    /** Takes the current frame and its samples as what is shown; true when that differs from before. */
+    bool takeFrame();
+    /** The screen area the trace is drawn in, between the text rows. */
+    juce::Rectangle<float> traceArea() const;
 
     CorvaneAudioProcessor& processor;
+    Frame shownFrame;
+    std::array<float, windowSize> shownSamples{};
+    bool hasShown = false;
+    int unchangedLooks = 0;
+    static constexpr int movingInterval = 33, restingInterval = 100; // ms
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Oscilloscope)
 };

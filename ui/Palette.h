@@ -12,6 +12,9 @@ inline const juce::Colour outlineColour{ 0xFFB9C2AD }; // knob tracks, borders, 
 inline const juce::Colour screenColour{ 0xFF18251E };  // scope and preview background
 inline const juce::Colour traceColour{ 0xFFD4E8AD };   // knob pointers, traces, screen texts
 
+/** The window's background, behind the panels and the scope. */
+inline const juce::Colour windowColour{ 0xFFE4E6D9 };
+
 /** Start colour of the knob body gradient. */
 inline const juce::Colour knobBodyColour{ 0xFF647D51 };
 

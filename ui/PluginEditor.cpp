@@ -342,7 +342,11 @@ juce::String CorvaneAudioProcessorEditor::creditText()
 
 void CorvaneAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xFFE4E6D9));
+    // A new frame of the scope repaints only its screen, which covers all of it:
+    // nothing of the window's own would show there.
+    if (scope.getBoundsInParent().reduced(5).contains(g.getClipBounds()))
+        return;
+    g.fillAll(windowColour);
     g.addTransform(juce::AffineTransform::scale(uiScale));
     const auto canvas = logicalCanvas();
     g.setColour(outlineColour);

@@ -11,12 +11,14 @@ namespace corvane::ui
 WavePreview::WavePreview(CorvaneAudioProcessor& owner, Param wave, Param level, const juce::String& captionText)
     : processor(owner), waveParameter(wave), levelParameter(level), caption(captionText)
 {
-    startTimerHz(15);
+    auto& state = processor.getParameterState();
+    const Param drawnFrom[] = { waveParameter, levelParameter, Param::pulseWidth };
+    for (size_t i = 0; i < attachments.size(); ++i)
+        attachments[i] =
+            std::make_unique<juce::ParameterAttachment>(*state.getParameter(idOf(drawnFrom[i])), [this](float) { repaint(); });
 }
 
-WavePreview::~WavePreview() { stopTimer(); }
-
-void WavePreview::timerCallback() { repaint(); }
+WavePreview::~WavePreview() = default;
 
 float WavePreview::parameterValue(Param parameter) const { return processor.rawValue(parameter); }
 

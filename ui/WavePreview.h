@@ -1,10 +1,12 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "plugin/Parameters.h"
 
 #include <array>
+#include <memory>
 
 class CorvaneAudioProcessor;
 
@@ -12,8 +14,9 @@ namespace corvane::ui
 {
 
 /** A small screen with the ideal shape of one sound source (two cycles),
-    scaled by the source's level. Redraws at 15 Hz. */
-class WavePreview : public juce::Component, private juce::Timer
+    scaled by the source's level. Redraws when the shape, the level or the pulse
+    width changes, and only then. */
+class WavePreview : public juce::Component
 {
 public:
     static constexpr int numPoints = 180;
@@ -30,13 +33,14 @@ public:
     const juce::String& getCaption() const noexcept { return caption; }
 
 private:
-    void timerCallback() override;
     float parameterValue(corvane::Param parameter) const;
 
     CorvaneAudioProcessor& processor;
     corvane::Param waveParameter;
     corvane::Param levelParameter;
     juce::String caption;
+    // Calls back on the message thread when the shape, the level or the pulse width changes.
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 3> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WavePreview)
 };

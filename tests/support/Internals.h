@@ -51,6 +51,8 @@ struct Internals
     template <typename Editor> static auto& prevPresetButton(Editor& e) { return e.prevPresetButton; }
     template <typename Editor> static auto& nextPresetButton(Editor& e) { return e.nextPresetButton; }
     template <typename Editor> static auto& scope(Editor& e) { return e.scope; }
+    /** One of the scope's looks at the output, as its timer makes them. */
+    template <typename Scope> static void scopeLooks(Scope& scope) { scope.timerCallback(); }
     template <typename Editor> static auto& shapePreview(Editor& e, int index)
     {
         return *e.shapePreviews[static_cast<std::size_t>(index)];
