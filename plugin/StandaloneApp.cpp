@@ -55,6 +55,7 @@ public:
             createPluginHolder());
         const auto icon = juce::ImageCache::getFromMemory(CorvaneIcon::corvane256_png, CorvaneIcon::corvane256_pngSize);
         mainWindow->setIcon(icon); // in the title bar JUCE draws
+        fitToDisplay(*mainWindow);
         mainWindow->setVisible(true);
         if (auto* peer = mainWindow->getPeer()) // and for the window manager (task bar, switcher)
             peer->setIcon(icon);
@@ -62,6 +63,12 @@ public:
 
     void shutdown() override
     {
+        // The size the user gave the window, for the next start.
+        if (auto* editor = activeEditor(mainWindow.get()))
+        {
+            appProperties.getUserSettings()->setValue(editorWidthKey, editor->getWidth());
+            appProperties.getUserSettings()->setValue(editorHeightKey, editor->getHeight());
+        }
         pluginHolder = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -90,6 +97,58 @@ public:
     }
 
 private:
+    static juce::AudioProcessorEditor* activeEditor(juce::StandaloneFilterWindow* window)
+    {
+        auto* processor = window != nullptr ? window->getAudioProcessor() : nullptr;
+        return processor != nullptr ? processor->getActiveEditor() : nullptr;
+    }
+
+    /** Opens the window at the size the user last chose (the editor's default
+        the first time), made as large as fits the display's user area when it
+        does not fit, with the editor's aspect and limits kept; below the
+        editor's smallest size the whole editor is scaled down. Centred unless
+        the window's remembered place shows all of it. */
+    void fitToDisplay(juce::StandaloneFilterWindow& window)
+    {
+        auto* editor = activeEditor(&window);
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (editor == nullptr || display == nullptr)
+            return;
+        const auto area = display->userArea;
+        const int frameWidth = window.getWidth() - editor->getWidth();
+        const int frameHeight = window.getHeight() - editor->getHeight();
+        auto* settings = appProperties.getUserSettings();
+        double width = settings->getIntValue(editorWidthKey, editor->getWidth());
+        double height = settings->getIntValue(editorHeightKey, editor->getHeight());
+        const auto* limits = editor->getConstrainer();
+        if (width <= 0.0 || height <= 0.0 || limits == nullptr)
+            return;
+        const double minimumWidth = limits->getMinimumWidth(), minimumHeight = limits->getMinimumHeight();
+        width = juce::jlimit(minimumWidth, static_cast<double>(limits->getMaximumWidth()), width);
+        height = juce::jlimit(minimumHeight, static_cast<double>(limits->getMaximumHeight()), height);
+
+        const double room = std::min((area.getWidth() - frameWidth) / width, (area.getHeight() - frameHeight) / height);
+        double scale = 1.0;
+        if (room < 1.0)
+        {
+            // As large as fits, the aspect kept; the smallest size scaled when even that is too large.
+            const double smallest = std::max(minimumWidth / width, minimumHeight / height);
+            const double factor = std::max(room, smallest);
+            scale = room / factor;
+            width = std::floor(width * factor);
+            height = std::floor(height * factor);
+        }
+        editor->setSize(static_cast<int>(width), static_cast<int>(height));
+        if (scale < 1.0)
+            editor->setScaleFactor(static_cast<float>(scale));
+        if (!settings->containsKey("windowX") || !area.contains(window.getBounds()))
+            window.setBounds(
+                window.getBounds().withPosition(area.getCentre() - window.getBounds().getCentre() + window.getPosition()));
+    }
+
+    static constexpr const char* editorWidthKey = "editorWidth";
+    static constexpr const char* editorHeightKey = "editorHeight";
+
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
         return std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false);
