@@ -15,20 +15,14 @@ check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; 
 # One start on its own display: $1 screen, $2 a size to give the window first
 # (or "-"). Prints the window's "x y width height", then closes it.
 run() {
-  xvfb-run -a -s "-screen 0 ${1}x24" bash -s "$program" "$closer" "$home" "$2" <<'SH'
+  xvfb-run -a -s "-screen 0 ${1}x24" bash -s "$program" "$closer" "$home" "$2" "$(dirname "$0")" <<'SH'
 program="$1"; closer="$2"; home="$3"; resize="$4"
-exec 3< <("$closer" --atoms)
-atoms=$!
-trap 'kill "$atoms" 2> /dev/null' EXIT
-read -r -t 20 ready <&3 || exit 1
+source "$5/window_helpers.sh"
+trap release_display EXIT
+prepare_display "$closer" || exit 1
 HOME="$home" "$program" > /dev/null 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 80); do
-  window="$(xdotool search --pid "$pid" --name '^Corvane$' 2> /dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.25
-done
+window="$(find_window "$pid")"
 [ -n "$window" ] || { kill "$pid"; exit 1; }
 sleep 1
 if [ "$resize" != "-" ]; then

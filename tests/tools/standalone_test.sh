@@ -8,20 +8,15 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "needs a display: run under xvfb-run"
   exit 77
 fi
+# shellcheck source=window_helpers.sh
+source "$(dirname "$0")/window_helpers.sh"
 log="$(mktemp)"
 home="$(mktemp -d)"
-exec 3< <("$closer" --atoms)
-atoms=$!
-trap 'kill "$atoms" 2> /dev/null; rm -rf "$log" "$home"' EXIT
-read -r -t 20 ready <&3 || { echo "FAIL: cannot prepare the display"; exit 1; }
+trap 'release_display; rm -rf "$log" "$home"' EXIT
+prepare_display "$closer" || { echo "FAIL: cannot prepare the display"; exit 1; }
 HOME="$home" "$program" > "$log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 80); do
-  window="$(xdotool search --pid "$pid" --name '^Corvane$' 2> /dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.25
-done
+window="$(find_window "$pid")"
 failures=0
 if [ -n "$window" ]; then
   echo "window $window shown"

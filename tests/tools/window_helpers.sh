@@ -1,0 +1,22 @@
+# Helpers for the tests that start the standalone program on a virtual display
+# (sourced). prepare_display gives the bare server the window-manager atoms
+# programs look up, and keeps them (corvane-close-window --atoms) until
+# release_display; find_window prints the program's window, or nothing.
+
+prepare_display() { # closer
+  exec 3< <("$1" --atoms)
+  display_keeper=$!
+  read -r -t 20 _ <&3
+}
+
+release_display() { kill "${display_keeper:-}" 2> /dev/null; }
+
+find_window() { # pid
+  local window=""
+  for _ in $(seq 1 80); do
+    window="$(xdotool search --pid "$1" --name '^Corvane$' 2> /dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.25
+  done
+  echo "$window"
+}
