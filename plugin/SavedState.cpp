@@ -23,6 +23,7 @@ const char* describe(XmlTextFault fault) noexcept
     {
         case XmlTextFault::none: return "no fault";
         case XmlTextFault::tooLarge: return "the XML text is too large";
+        case XmlTextFault::notUtf8: return "the XML text is not valid UTF-8";
         case XmlTextFault::tooDeep: return "the XML elements nest too deeply";
         case XmlTextFault::declaration: return "the XML has a DOCTYPE or another declaration";
         case XmlTextFault::processingInstruction: return "the XML has a processing instruction";
@@ -35,6 +36,8 @@ XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, 
 {
     if (length > maxBytes)
         return XmlTextFault::tooLarge;
+    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
+        return XmlTextFault::notUtf8;
     const char* p = text;
     const char* const end = text + length;
     const auto startsWith = [end](const char* at, const char* prefix)

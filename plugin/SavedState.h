@@ -19,6 +19,7 @@ enum class XmlTextFault
 {
     none,
     tooLarge,              // longer than the limit
+    notUtf8,               // not valid UTF-8
     tooDeep,               // elements nest deeper than the limit
     declaration,           // a DOCTYPE, ENTITY or other <!...> declaration
     processingInstruction, // a <?...?> after the XML declaration

@@ -291,6 +291,10 @@ TEST(State, JuceParserEndsOnHostileDocuments)
         R"(<!DOCTYPE A [ <!ENTITY a "&b;&b;&b;&b;&b;&b;&b;&b;"> <!ENTITY b "&c;&c;&c;&c;&c;&c;&c;&c;"> <!ENTITY c "&d;&d;&d;&d;&d;&d;&d;&d;"> <!ENTITY d "&f;&f;&f;&f;&f;&f;&f;&f;"> <!ENTITY f "&g;&g;&g;&g;&g;&g;&g;&g;"> <!ENTITY g "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"> ]><A v="&a;"/>)",
         juce::String::repeatedString("<A>", 100000) + juce::String::repeatedString("</A>", 100000),
     };
+    // Text that is not valid UTF-8, with a broken sequence at its very end.
+    // (padded with zeros: making the String steps over the sequence as the parser did)
+    const char broken[] = { '<', 'A', '>', 'x', static_cast<char>(0xF4), 0, 0, 0, 0, 0 };
+    EXPECT_EQ(juce::XmlDocument(juce::String::fromUTF8(broken)).getDocumentElement(), nullptr);
     for (const auto& text : cases)
         EXPECT_EQ(juce::parseXML(text), nullptr) << text.substring(0, 60);
     // What the guards must leave alone; an instruction followed by text (which
@@ -407,6 +411,9 @@ TEST(State, MarkupThatStatesNeverCarryIsFoundBeforeParsing)
         { "<a v=\"&#x;\"/>", XmlTextFault::entityReference },
         { "<a v=\"&amp\"/>", XmlTextFault::entityReference },
         { "<a>&</a>", XmlTextFault::entityReference },
+        { "<a v=\"\xC3\xA9\"/>", XmlTextFault::none },
+        { "<a v=\"x\"/>\xF4", XmlTextFault::notUtf8 },
+        { "<a v=\"\xF0\x28\x8C\x28\"/>", XmlTextFault::notUtf8 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(findXmlTextFault(c.text, std::strlen(c.text), 1000, 16), c.fault) << c.text;
