@@ -224,5 +224,36 @@ expect_failure "--at without a value" render --plugin "$bundle" --at 1 cutoff --
 expect_failure "--at with a bad time" render --plugin "$bundle" --at soon cutoff=100 --out "$work/out.wav"
 expect_failure "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 --out "$work/out.wav"
 
+# Skewed parameters set through the LV2 bundle sound as through the VST3 module,
+# by --set and by --at (an LV2 host maps its 0..1 linearly onto the range).
+lv2="$(dirname "$(dirname "$bundle")")/LV2/Corvane.lv2"
+if [ -d "$lv2" ]; then
+  for assignment in cutoff=799.73 ampA=0.3 detune=5 filterD=2; do
+    for how in set at; do
+      if [ "$how" = set ]; then args=(--set "$assignment"); else args=(--at 0.05 "$assignment"); fi
+      for format in vst3 lv2; do
+        plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
+        "$tool" render --plugin "$plugin" --set resonance=0.5 --set bypass=1 "${args[@]}" --seconds 1 \
+          --out "$work/$format.wav" 2> /dev/null
+      done
+      python3 - "$work/vst3.wav" "$work/lv2.wav" <<'PY'; check "$assignment by --$how: LV2 sounds as VST3" $?
+import struct, sys
+def samples(path):
+    data = open(path, "rb").read()
+    pos = 12
+    while pos < len(data):
+        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if cid == b"data":
+            return struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
+        pos += 8 + size + (size & 1)
+a, b = samples(sys.argv[1]), samples(sys.argv[2])
+# After 0.1 s: an LV2 host hands the values over with the first block, so the
+# first milliseconds glide from the defaults.
+sys.exit(0 if len(a) == len(b) and max(abs(x - y) for x, y in zip(a[9600:], b[9600:])) <= 1e-4 else 1)
+PY
+    done
+  done
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

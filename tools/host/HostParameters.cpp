@@ -26,6 +26,17 @@ const ParamSpec* specForName(const juce::String& name)
     return nullptr;
 }
 
+/** The host's normalised value for a value in the parameter's own units. A VST3
+    host passes the plug-in's own normalised value (its skew included); JUCE's
+    LV2 host maps its 0..1 linearly onto the range the bundle declares and
+    sends the plug-in the value in its own units. */
+float hostValueFor(juce::AudioPluginInstance& instance, const ParamSpec& spec, float value)
+{
+    if (instance.getPluginDescription().pluginFormatName == "LV2")
+        return juce::jlimit(0.0f, 1.0f, (value - spec.minValue) / (spec.maxValue - spec.minValue));
+    return makeRange(spec).convertTo0to1(value);
+}
+
 const ParamSpec* specForId(const juce::String& id)
 {
     const int index = parameterIndexOf(id);
@@ -76,7 +87,7 @@ bool findParameterValue(juce::AudioPluginInstance& instance, const juce::String&
         if (entry.id == id)
         {
             parameter = entry.parameter;
-            normalised = makeRange(*spec).convertTo0to1(typed);
+            normalised = hostValueFor(instance, *spec, typed);
             return true;
         }
     }
@@ -112,7 +123,7 @@ bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label,
             continue;
         for (const auto& entry : parameters)
             if (entry.id == id)
-                entry.parameter->setValueNotifyingHost(makeRange(*spec).convertTo0to1(value));
+                entry.parameter->setValueNotifyingHost(hostValueFor(instance, *spec, value));
     }
     return true;
 }
