@@ -206,8 +206,9 @@ TEST(HostedModule, Lv2StateRoundTripsThroughTheHost)
     render(*second.instance, {}, settings);
     for (const auto& entry : userParameters(*second.instance))
     {
-        const float value =
-            makeRange(specOf(static_cast<Param>(parameterIndexOf(entry.id)))).convertFrom0to1(entry.parameter->getValue());
+        // An LV2 host's 0..1 spans the declared range linearly.
+        const auto& spec = specOf(static_cast<Param>(parameterIndexOf(entry.id)));
+        const float value = spec.minValue + entry.parameter->getValue() * (spec.maxValue - spec.minValue);
         if (entry.id == "cutoff")
         {
             EXPECT_NEAR(value, 750.0f, 0.5f);
