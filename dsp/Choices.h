@@ -111,19 +111,21 @@ inline constexpr std::array<const char*, 7> syncDivisionNames{ "1/1", "1/2", "1/
 /** The item lengths, in beats (a beat is a quarter note), of the SyncDivision choices. */
 inline constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
 
+/** The choice texts of an enumeration, in item order. */
+constexpr const auto& namesOf(OscWave) noexcept { return oscWaveNames; }
+constexpr const auto& namesOf(SubWave) noexcept { return subWaveNames; }
+constexpr const auto& namesOf(SubOctave) noexcept { return subOctaveNames; }
+constexpr const auto& namesOf(NoiseType) noexcept { return noiseTypeNames; }
+constexpr const auto& namesOf(FilterType) noexcept { return filterTypeNames; }
+constexpr const auto& namesOf(SvfMode) noexcept { return svfModeNames; }
+constexpr const auto& namesOf(VoiceMode) noexcept { return voiceModeNames; }
+constexpr const auto& namesOf(ModSource) noexcept { return modSourceNames; }
+constexpr const auto& namesOf(ModDest) noexcept { return modDestNames; }
+constexpr const auto& namesOf(ArpMode) noexcept { return arpModeNames; }
+constexpr const auto& namesOf(SyncDivision) noexcept { return syncDivisionNames; }
+
 /** The number of items of a choice enumeration. */
-template <typename Choice> constexpr int itemCount() noexcept;
-template <> constexpr int itemCount<OscWave>() noexcept { return 4; }
-template <> constexpr int itemCount<SubWave>() noexcept { return 2; }
-template <> constexpr int itemCount<SubOctave>() noexcept { return 2; }
-template <> constexpr int itemCount<NoiseType>() noexcept { return 2; }
-template <> constexpr int itemCount<FilterType>() noexcept { return 2; }
-template <> constexpr int itemCount<SvfMode>() noexcept { return 3; }
-template <> constexpr int itemCount<VoiceMode>() noexcept { return 4; }
-template <> constexpr int itemCount<ModSource>() noexcept { return 5; }
-template <> constexpr int itemCount<ModDest>() noexcept { return 4; }
-template <> constexpr int itemCount<ArpMode>() noexcept { return 5; }
-template <> constexpr int itemCount<SyncDivision>() noexcept { return 7; }
+template <typename Choice> constexpr int itemCount() noexcept { return static_cast<int>(namesOf(Choice{}).size()); }
 
 /** A choice from its raw parameter value: truncated toward zero, held to the items. */
 template <typename Choice> constexpr Choice choiceOf(float rawValue) noexcept

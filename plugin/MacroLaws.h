@@ -21,7 +21,7 @@ inline float cutoffHz(float cutoff, float warmth) noexcept { return cutoff * (1.
 inline float drive(float drive, float warmth, float grit) noexcept
 {
     const float folded = clamp01(drive + 0.15f * warmth + 0.35f * grit);
-    return std::clamp(folded + 0.5f * grit, 0.0f, 1.0f);
+    return clamp01(folded + 0.5f * grit);
 }
 
 /** Filter resonance 0..1, raised by Grit. */
@@ -40,7 +40,7 @@ inline float driftVibratoCents(float drift) noexcept { return 3.0f * drift; }
 inline float spread(float spread, float width) noexcept
 {
     const float folded = clamp01(spread + 0.4f * width);
-    return std::clamp((0.5f * width + 0.5f) * folded, 0.0f, 1.0f);
+    return clamp01((0.5f * width + 0.5f) * folded);
 }
 
 /** Reverb width 0..1, raised by Width. */

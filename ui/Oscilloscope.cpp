@@ -3,8 +3,6 @@
 #include "Palette.h"
 #include "plugin/PluginProcessor.h"
 
-#include <tuple>
-
 namespace corvane::ui
 {
 
@@ -16,40 +14,37 @@ void Oscilloscope::timerCallback()
 {
     // 30 looks a second while the picture moves; after a second without a
     // change, 10 (a sound that starts then shows within 0.1 s).
-    const auto texts =
-        std::make_tuple(shownFrame.headerLeft, shownFrame.headerRight, shownFrame.footerLeft, shownFrame.footerRight);
-    if (takeFrame())
+    const auto change = takeFrame();
+    if (change == Change::none)
     {
-        // With the same texts, only the trace's screen has changed.
-        if (texts ==
-            std::make_tuple(shownFrame.headerLeft, shownFrame.headerRight, shownFrame.footerLeft, shownFrame.footerRight))
-            repaint(traceArea().getSmallestIntegerContainer());
-        else
-            repaint();
-        unchangedLooks = 0;
-        if (getTimerInterval() != movingInterval)
-            startTimer(movingInterval);
+        if (++unchangedLooks == 30)
+            startTimer(restingInterval);
+        return;
     }
-    else if (++unchangedLooks == 30)
-    {
-        startTimer(restingInterval);
-    }
+    // With the same texts, only the trace's screen has changed.
+    if (change == Change::trace)
+        repaint(traceArea().getSmallestIntegerContainer());
+    else
+        repaint();
+    unchangedLooks = 0;
+    if (getTimerInterval() != movingInterval)
+        startTimer(movingInterval);
 }
 
-bool Oscilloscope::takeFrame()
+Oscilloscope::Change Oscilloscope::takeFrame()
 {
     const auto frame = computeFrame();
     std::array<float, windowSize> samples;
     for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
         samples[j] = processor.getScopeBuffer()[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(
             std::memory_order_relaxed);
-    const bool same = hasShown && samples == shownSamples && frame.headerLeft == shownFrame.headerLeft &&
-                      frame.headerRight == shownFrame.headerRight && frame.footerLeft == shownFrame.footerLeft &&
-                      frame.footerRight == shownFrame.footerRight;
+    const bool sameTexts = hasShown && frame.headerLeft == shownFrame.headerLeft && frame.headerRight == shownFrame.headerRight &&
+                           frame.footerLeft == shownFrame.footerLeft && frame.footerRight == shownFrame.footerRight;
+    const auto change = !sameTexts ? Change::everything : (samples != shownSamples ? Change::trace : Change::none);
     shownFrame = frame;
     shownSamples = samples;
     hasShown = true;
-    return !same;
+    return change;
 }
 
 Oscilloscope::Frame Oscilloscope::computeFrame() const

@@ -44,8 +44,15 @@ private:
     friend struct corvane::test::Internals;
 
     void timerCallback() override;
-    /** Takes the current frame and its samples as what is shown; true when that differs from before. */
-    bool takeFrame();
+    /** What a new frame changes of the picture shown. */
+    enum class Change
+    {
+        none,
+        trace,     // the samples only
+        everything // a text too (or nothing was shown yet)
+    };
+    /** Takes the current frame and its samples as what is shown, and says what changed. */
+    Change takeFrame();
     /** The screen area the trace is drawn in, between the text rows. */
     juce::Rectangle<float> traceArea() const;
 
