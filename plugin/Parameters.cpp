@@ -46,7 +46,7 @@ juce::NormalisableRange<float> makeRange(const ParamSpec& spec)
     return range;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout(bool withUnitLabels)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& spec : parameterSpecs)
@@ -55,7 +55,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         switch (spec.kind)
         {
             case ParamKind::Float:
-                layout.add(std::make_unique<juce::AudioParameterFloat>(id, spec.name, makeRange(spec), spec.defaultValue));
+                layout.add(std::make_unique<juce::AudioParameterFloat>(
+                    id, spec.name, makeRange(spec), spec.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel(withUnitLabels ? spec.unit : "")));
                 break;
             case ParamKind::Choice:
                 layout.add(std::make_unique<juce::AudioParameterChoice>(id, spec.name, choiceTexts(spec),

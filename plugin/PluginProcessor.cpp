@@ -45,7 +45,11 @@ CorvaneAudioProcessor::~CorvaneAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
-    return corvane::createParameterLayout();
+    // The LV2 build names each parameter's unit: LV2 hosts read units from the
+    // plug-in's description, which is written from these labels. The other
+    // formats keep their parameters as their hosts and saved songs know them.
+    const bool lv2 = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+    return corvane::createParameterLayout(lv2);
 }
 
 const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
