@@ -228,15 +228,10 @@ expect_failure "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 -
 # by --set and by --at (an LV2 host maps its 0..1 linearly onto the range).
 lv2="$(dirname "$(dirname "$bundle")")/LV2/Corvane.lv2"
 if [ -d "$lv2" ]; then
-  for assignment in cutoff=799.73 ampA=0.3 detune=5 filterD=2; do
-    for how in set at; do
-      if [ "$how" = set ]; then args=(--set "$assignment"); else args=(--at 0.05 "$assignment"); fi
-      for format in vst3 lv2; do
-        plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
-        "$tool" render --plugin "$plugin" --set resonance=0.5 --set bypass=1 "${args[@]}" --seconds 1 \
-          --out "$work/$format.wav" 2> /dev/null
-      done
-      python3 - "$work/vst3.wav" "$work/lv2.wav" <<'PY'; check "$assignment by --$how: LV2 sounds as VST3" $?
+  # Two renders are the same sound: equal within 1e-4 after 0.1 s (an LV2 host
+  # hands the values over with the first block, so the first milliseconds
+  # glide from the defaults).
+  cat > "$work/same.py" <<'PY'
 import struct, sys
 def samples(path):
     data = open(path, "rb").read()
@@ -247,12 +242,38 @@ def samples(path):
             return struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
         pos += 8 + size + (size & 1)
 a, b = samples(sys.argv[1]), samples(sys.argv[2])
-# After 0.1 s: an LV2 host hands the values over with the first block, so the
-# first milliseconds glide from the defaults.
 sys.exit(0 if len(a) == len(b) and max(abs(x - y) for x, y in zip(a[9600:], b[9600:])) <= 1e-4 else 1)
 PY
+  # Each row: the skewed parameter set, then the context that makes it heard.
+  rows=("cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "filterD=2" "osc2Semis=7" "osc2Cents=-30"
+    "lfo2Rate=5 lfo2Depth=0.6" "reverbPreDelay=120 reverbMix=0.5 bypass=0" "delayHigh=2500 delayMix=0.5 bypass=0"
+    "outputGain=1.7")
+  for row in "${rows[@]}"; do
+    read -r assignment context <<< "$row"
+    context_args=()
+    for c in $context; do context_args+=(--set "$c"); done
+    for how in set at; do
+      if [ "$how" = set ]; then args=(--set "$assignment"); else args=(--at 0.05 "$assignment"); fi
+      for format in vst3 lv2; do
+        plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
+        "$tool" render --plugin "$plugin" --set resonance=0.5 --set bypass=1 "${context_args[@]}" "${args[@]}" \
+          --seconds 1 --out "$work/$format.wav" 2> "$work/$format.err"
+      done
+      python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "$assignment by --$how: LV2 sounds as VST3" $?
     done
   done
+  # A render through LV2 says what it rendered, and nothing else.
+  [ "$(grep -cv '^rendered ' "$work/lv2.err")" -eq 0 ]; check "an LV2 render prints no error line" $?
+  # A factory preset through both formats. Its effects are off here: an LV2
+  # host hands the values over after instantiation, so the first milliseconds
+  # glide from the defaults, and an echo or a reverb would carry that glide into
+  # the part compared.
+  for format in vst3 lv2; do
+    plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
+    "$tool" render --plugin "$plugin" --preset "$("$tool" --list-presets | sed -n 5p)" --set bypass=1 --seconds 1 \
+      --out "$work/$format.wav" 2> /dev/null
+  done
+  python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
 fi
 
 echo "$passes passed, $failures failed"
