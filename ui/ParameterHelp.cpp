@@ -118,29 +118,9 @@ constexpr bool inTableOrder()
 }
 static_assert(inTableOrder(), "one phrase per parameter, in table order");
 
-struct Unit
-{
-    Param parameter;
-    const char* unit;
-};
-
-// The parameters shown with a unit; every other one is a plain amount.
-constexpr Unit units[] = {
-    { Param::cutoff, "Hz" },       { Param::delayLow, "Hz" },      { Param::delayHigh, "Hz" },
-    { Param::lfo1Rate, "Hz" },     { Param::lfo2Rate, "Hz" },      { Param::reverbPreDelay, "ms" },
-    { Param::ampA, "s" },          { Param::ampD, "s" },           { Param::ampR, "s" },
-    { Param::filterA, "s" },       { Param::filterD, "s" },        { Param::filterR, "s" },
-    { Param::osc2Cents, "cents" }, { Param::detune, "cents" },     { Param::osc2Semis, "semitones" },
-    { Param::unison, "voices" },   { Param::polyphony, "voices" },
-};
-
-const char* unitOf(Param p) noexcept
-{
-    for (const auto& entry : units)
-        if (entry.parameter == p)
-            return entry.unit;
-    return "";
-}
+// A value's unit as a suffix: the table's unit up to its first comma (a
+// rate's "Hz, or cycles per beat when synced" shows as Hz).
+juce::String unitOf(Param p) { return juce::String(specOf(p).unit).upToFirstOccurrenceOf(",", false, false); }
 } // namespace
 
 const char* parameterHelp(Param p) noexcept { return helpTable[static_cast<size_t>(indexOf(p))].phrase; }
@@ -159,7 +139,7 @@ juce::String parameterValueText(Param p, float value)
         return value > 0.0f ? juce::String(20.0f * std::log10(value), 1) + " dB" : "-inf dB";
     const float magnitude = std::abs(value);
     auto text = juce::String(value, magnitude >= 100.0f ? 0 : (magnitude >= 10.0f ? 1 : (magnitude >= 1.0f ? 2 : 3)));
-    const juce::String unit = unitOf(p);
+    const auto unit = unitOf(p);
     return unit.isEmpty() ? text : text + " " + unit;
 }
 

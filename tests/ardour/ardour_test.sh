@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Corvane in a real DAW: Debian's Ardour 7, headless (its Lua session tool and
+# its exporter, on the Dummy backend), once with the LV2 bundle and once with
+# the VST3 module. For each: a MIDI track with the plug-in, parameters set and
+# one automated through Ardour's own controls, the session saved, reopened and
+# saved again, then exported. The export is checked for pitch, level and the
+# automation's effect, and against the render tool's render of the same phrase
+# and settings; the values Ardour's controls read back are checked against the
+# plug-in's.
+#
+# usage: ardour_test.sh RENDER_TOOL VST3_BUNDLE LV2_BUNDLE
+# Installs Ardour when it is missing (as root, or with sudo without a password).
+set -u
+tool="$1"
+vst3="$2"
+lv2="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if ! command -v ardour7-lua > /dev/null || ! command -v ardour7-export > /dev/null; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if sudo -n true 2> /dev/null; then sudo_cmd=(sudo -n); else
+      echo "SKIP: Ardour 7 is not installed, and installing it needs root"
+      exit 77
+    fi
+  fi
+  echo "installing Ardour 7 (Debian's package ardour)"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends ardour > /dev/null ||
+    { echo "FAIL: cannot install Ardour"; exit 1; }
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+
+# Ardour sees only this build's plug-ins, and keeps its settings and caches here.
+export HOME="$work/home"
+mkdir -p "$HOME/.vst3" "$work/lv2"
+cp -r "$vst3" "$HOME/.vst3/Corvane.vst3"
+cp -r "$lv2" "$work/lv2/Corvane.lv2"
+export LV2_PATH="$work/lv2:/usr/lib/lv2"
+export ARDOUR_TEST_DIR="$here"
+# Ardour uses a VST3 index only when it is newer than the module, to the
+# second: the copied module is dated back so that the two cannot tie.
+find "$HOME/.vst3" -exec touch -d "2000-01-01" {} +
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$HOME/.vst3/Corvane.vst3" > /dev/null 2>&1
+check "Ardour's scanner indexes the VST3 module" $?
+
+# The parameters in the host's order, with their defaults (normalised) and ranges.
+"$tool" info --plugin "$vst3" > "$work/info.json" 2> /dev/null
+IDS="$(python3 -c 'import json,sys; print(",".join(p["id"] for p in json.load(open(sys.argv[1]))["parameters"]))' "$work/info.json")"
+export IDS
+
+# The settings: cutoff (a skewed range), drift and the sub oscillator's level
+# set, osc1Level automated from 0.7 to 0.05 at 2.5 s (120000 samples at
+# 48 kHz, a whole number of Ardour's beat ticks). Drift is 0 so that the sound
+# does not depend on how long the plug-in ran before the export (its slow
+# random drift runs all the time); without the sub oscillator a note's
+# waveform repeats at the note's own pitch.
+cutoff=799.73
+at_sample=120000
+python3 "$here/session.py" --phrase-only "$work/phrase.mid"
+"$tool" render --plugin "$vst3" --midi "$work/phrase.mid" --seconds 5 --set cutoff=$cutoff --set drift=0 --set subLevel=0 \
+  --at 2.5 osc1Level=0.05 --out "$work/reference.wav" 2> /dev/null
+check "the render tool renders the reference" $?
+
+for format in lv2 vst3; do
+  session="$work/session-$format"
+  if [ "$format" = lv2 ]; then
+    # LV2 parameters: Ardour's controls take the parameter's own units.
+    set_values="cutoff=$cutoff,drift=0,subLevel=0"
+    automate="osc1Level=0.7,$at_sample,0.05"
+  else
+    # VST3 parameters: Ardour's controls take the normalised value.
+    normalised="$(python3 "$here/check_values.py" --normalise "$work/info.json" cutoff $cutoff)"
+    set_values="cutoff=$normalised,drift=0,subLevel=0"
+    automate="osc1Level=0.7,$at_sample,0.05"
+  fi
+  SESSION_DIR="$session" SESSION_NAME=corvane FORMAT=$format SET="$set_values" AUTOMATE="$automate" \
+    timeout 120 ardour7-lua "$here/create.lua" > "$work/create-$format.log" 2>&1
+  grep -q "^session created" "$work/create-$format.log"; check "$format: Ardour creates the session with the plug-in" $?
+  grep "^Error\|assert" "$work/create-$format.log"
+  python3 "$here/session.py" "$session" corvane "$work/phrase-$format.mid"
+  check "$format: the phrase goes into the session" $?
+
+  SESSION_DIR="$session" SESSION_NAME=corvane FORMAT=$format \
+    timeout 120 ardour7-lua "$here/reopen.lua" > "$work/reopen-$format.log" 2>&1
+  grep -q "^session reopened" "$work/reopen-$format.log"; check "$format: Ardour reopens and saves the session" $?
+  grep "^Error\|assert" "$work/reopen-$format.log"
+  python3 "$here/check_values.py" "$format" "$work/info.json" "$work/reopen-$format.log" cutoff=$cutoff drift=0 subLevel=0
+  check "$format: the values Ardour's controls read back" $?
+
+  # Ardour's exporter occasionally stalls on its own (its butler waits while
+  # the plug-in is idle): a stalled export is tried again, up to three times.
+  exported=1
+  for attempt in 1 2 3; do
+    timeout 60 ardour7-export -b float -o "$work/export-$format.wav" "$session" corvane > "$work/export-$format.log" 2>&1
+    status=$?
+    if [ "$status" -eq 124 ]; then echo "note: $format export stalled (attempt $attempt)"; continue; fi
+    [ "$status" -eq 0 ] && [ -s "$work/export-$format.wav" ] && exported=0
+    break
+  done
+  [ "$exported" -eq 0 ] || tail -5 "$work/export-$format.log"
+  check "$format: Ardour exports the session" $exported
+  if [ "$exported" -eq 0 ]; then
+    python3 "$here/check_export.py" "$work/export-$format.wav" "$work/reference.wav" $at_sample
+    check "$format: the export's pitch, level, automation, and the render tool's sound" $?
+  fi
+done
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
