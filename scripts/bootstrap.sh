@@ -26,7 +26,7 @@ packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libbenchmark-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev
   zlib1g-dev libpng-dev libjpeg-dev libjack-jackd2-dev xvfb xauth xdotool x11-utils
   lilv-utils dpkg-dev file debian-archive-keyring xz-utils patch clang-format
-  lintian desktop-file-utils appstream groff-base sordi lv2-dev)
+  lintian desktop-file-utils appstream groff-base sordi lv2-dev pandoc graphviz)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

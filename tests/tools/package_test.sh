@@ -41,7 +41,9 @@ for path in usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so usr/lib/l
   usr/bin/corvane usr/bin/corvane-render usr/share/doc/corvane/copyright usr/share/doc/corvane/changelog.gz \
   usr/share/man/man1/corvane.1.gz usr/share/man/man1/corvane-render.1.gz \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
-  "usr/share/icons/hicolor/scalable/apps/$app_id.svg"; do
+  "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/corvane/manual/index.html \
+  usr/share/doc/corvane/manual/parameters.html usr/share/doc/corvane/manual/presets.html \
+  usr/share/doc/corvane/manual/images/window.png usr/share/doc/corvane/manual/images/signal-flow.png; do
   [ -e "$root/$path" ]; check "installs /$path" $?
 done
 for size in 48 128 256; do

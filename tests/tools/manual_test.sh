@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The musician's manual stays true to the program: its generated pages and the
+# window's callouts equal what the program makes now (a changed parameter
+# table, bank or layout without a redrawn manual fails here), the legend names
+# every callout, every picture and link it names exists, the HTML is built
+# with all its pictures, and the manual stays under 5 MB.
+#
+# usage: manual_test.sh MANUAL_TOOL SOURCE_DIR BUILT_HTML_DIR
+set -u
+tool="$1"
+manual="$2/docs/manual"
+html="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+redraw="(scripts/draw-manual-pictures.sh redraws it)"
+
+"$tool" parameters > "$work/parameters.md"
+diff -u "$manual/parameters.md" "$work/parameters.md" > "$work/diff" 2>&1; check "parameters.md is the table's $redraw" $?
+"$tool" presets > "$work/presets.md"
+diff -u "$manual/presets.md" "$work/presets.md" >> "$work/diff" 2>&1; check "presets.md is the bank's $redraw" $?
+if [ -n "${DISPLAY:-}" ]; then
+  "$tool" callouts > "$work/callouts.json"
+  diff -u "$manual/callouts.json" "$work/callouts.json" >> "$work/diff" 2>&1
+  check "callouts.json matches the window's layout $redraw" $?
+else
+  echo "FAIL: the callouts need a display (run under xvfb-run)"; failures=$((failures + 1))
+fi
+head -40 "$work/diff"
+
+python3 - "$manual" "$html" <<'PY'
+import json, os, re, sys
+manual, html = sys.argv[1], sys.argv[2]
+failures = []
+
+# The legend names every callout by its number and label.
+readme = open(os.path.join(manual, "README.md"), encoding="utf-8").read()
+for c in json.load(open(os.path.join(manual, "callouts.json")))["callouts"]:
+    if not re.search(r"^%d\. \*\*%s\*\*" % (c["number"], re.escape(c["label"])), readme, re.M):
+        failures.append("the legend has no line '%d. **%s**'" % (c["number"], c["label"]))
+
+def slug(heading):
+    s = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return s.replace(" ", "-")
+
+pages = [f for f in os.listdir(manual) if f.endswith(".md")]
+anchors = {}
+for page in pages:
+    text = open(os.path.join(manual, page), encoding="utf-8").read()
+    anchors[page] = {slug(h) for h in re.findall(r"^#+ (.+)$", text, re.M)}
+for page in pages:
+    text = open(os.path.join(manual, page), encoding="utf-8").read()
+    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    for target in re.findall(r"\]\(([^)\s]+)\)", text):
+        if re.match(r"^[a-z]+:", target):
+            continue
+        path, _, anchor = target.partition("#")
+        path = path or page
+        if not os.path.exists(os.path.join(manual, path)):
+            failures.append("%s names %s, which does not exist" % (page, target))
+        elif anchor and path.endswith(".md") and anchor not in anchors.get(path, set()):
+            failures.append("%s links to #%s, which %s has no heading for" % (page, anchor, path))
+
+# The HTML pages, with every picture and page they point at.
+for name in ("index.html", "presets.html", "parameters.html"):
+    path = os.path.join(html, name)
+    if not os.path.exists(path):
+        failures.append("the HTML manual has no %s" % name)
+        continue
+    text = open(path, encoding="utf-8").read()
+    for target in re.findall(r'(?:src|href)="([^"#]+)', text):
+        if not re.match(r"^[a-z]+:", target) and not os.path.exists(os.path.join(html, target)):
+            failures.append("%s points at %s, which the built manual lacks" % (name, target))
+
+size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(manual) for f in fs)
+if size >= 5 * 1024 * 1024:
+    failures.append("the manual is %.1f MB, over 5 MB" % (size / 1048576))
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+check "the legend, the pictures, the links and the HTML" $?
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
