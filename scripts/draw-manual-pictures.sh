@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Redraws the musician's manual's pictures and generated pages from the built
-# plug-in (build/release, or CORVANE_MANUAL_TOOL): the parameter reference and
+# Redraws the musician's manual's pictures and generated pages from the plug-in
+# (built here in build/release, or CORVANE_MANUAL_TOOL): the parameter reference and
 # the presets page (Markdown), the window's callouts (JSON), the window with
 # its callouts, the pictures rendered by the sound engine, one spectrogram per
 # factory preset, and the signal-flow diagram from its Graphviz source.
 # Needs a display for the window; without one it uses Xvfb, as the tests do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tool="${CORVANE_MANUAL_TOOL:-build/release/tools/corvane-manual}"
 manual=docs/manual
-[ -x "$tool" ] || { echo "no $tool: build first (cmake --build --preset release)" >&2; exit 1; }
+tool="${CORVANE_MANUAL_TOOL:-}"
+if [ -z "$tool" ]; then
+  # The program of this checkout, built first (installs what is missing on a
+  # fresh machine, as ./test.sh does; a no-op when it is up to date).
+  source scripts/env.sh
+  cmake --preset release > /dev/null
+  cmake --build --preset release --target corvane-manual
+  tool=build/release/tools/corvane-manual
+fi
 on_display() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; fi
 }
