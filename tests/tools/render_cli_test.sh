@@ -262,6 +262,34 @@ PY
       python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "$assignment by --$how: LV2 sounds as VST3" $?
     done
   done
+  # Every parameter at once, set away from its default (floats at 0.3 of their
+  # range, choices at their second item, switches on), through both formats:
+  # by --at with the effects on (the values arrive mid-render in both), and by
+  # --set with the effects bypassed (an LV2 host hands the values over after
+  # instantiation, so an echo would carry the first milliseconds' glide).
+  "$tool" info --plugin "$bundle" > "$work/info.json" 2> /dev/null
+  for how in at set; do
+    python3 - "$work/info.json" "$how" > "$work/all.args" <<'PY'
+import json, sys
+how = sys.argv[2]
+for p in json.load(open(sys.argv[1]))["parameters"]:
+    if p["steps"] == 2:
+        value = 1
+    elif p["steps"] < 1000:
+        value = 1
+    else:
+        value = p["min"] + 0.3 * (p["max"] - p["min"])
+    if p["id"] == "bypass":
+        value = 0 if how == "at" else 1
+    print("--at\n0.05\n%s=%r" % (p["id"], value) if how == "at" else "--set\n%s=%r" % (p["id"], value))
+PY
+    mapfile -t all_args < "$work/all.args"
+    for format in vst3 lv2; do
+      plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
+      "$tool" render --plugin "$plugin" "${all_args[@]}" --seconds 1.5 --out "$work/$format.wav" 2> /dev/null
+    done
+    python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "all 91 parameters by --$how: LV2 sounds as VST3" $?
+  done
   # A render through LV2 says what it rendered, and nothing else.
   [ "$(grep -cv '^rendered ' "$work/lv2.err")" -eq 0 ]; check "an LV2 render prints no error line" $?
   # A factory preset through both formats. Its effects are off here: an LV2
