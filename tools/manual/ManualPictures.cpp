@@ -67,7 +67,7 @@ std::vector<Callout> findCallouts(CorvaneAudioProcessorEditor& editor)
             }
         return nullptr;
     };
-    const auto around = [&](std::initializer_list<Param> params)
+    const auto around = [&](const std::vector<Param>& params)
     {
         juce::Rectangle<int> r;
         for (auto p : params)
@@ -94,15 +94,6 @@ std::vector<Callout> findCallouts(CorvaneAudioProcessorEditor& editor)
     std::vector<Param> steps;
     for (int k = 0; k < 16; ++k)
         steps.push_back(stepParam(k));
-    const auto aroundAll = [&](const std::vector<Param>& params)
-    {
-        juce::Rectangle<int> r;
-        for (auto p : params)
-            if (auto* c = controlOf(p))
-                r = r.isEmpty() ? inEditor(*c) : r.getUnion(inEditor(*c));
-        return r;
-    };
-
     using P = Param;
     std::vector<Param> sourcesAndTargets, amounts;
     for (int slot = 0; slot < 4; ++slot)
@@ -133,12 +124,12 @@ std::vector<Callout> findCallouts(CorvaneAudioProcessorEditor& editor)
         { "Filter knobs", around({ P::cutoff, P::resonance, P::drive, P::filterEnvAmount }), false },
         { "MOD panel: envelope, LFOs, matrix", panel("MOD"), true },
         { "LFO sync switches", around({ P::lfo1Sync, P::lfo2Sync }), false },
-        { "Matrix sources and targets", aroundAll(sourcesAndTargets), false },
+        { "Matrix sources and targets", around(sourcesAndTargets), false },
         { "Amplitude envelope", around({ P::ampA, P::ampD, P::ampS, P::ampR }), false },
-        { "Matrix amounts", aroundAll(amounts), false },
+        { "Matrix amounts", around(amounts), false },
         { "ARP / GATE panel", panel("ARP / GATE"), true },
         { "Arpeggiator and gate controls", around({ P::arpOn, P::gateOn, P::arpLatch, P::arpMode, P::arpRate }), false },
-        { "Gate steps", aroundAll(steps), false },
+        { "Gate steps", around(steps), false },
         { "FX panel", panel("FX"), true },
         { "Bypass and delay time", around({ P::bypass, P::delayDivision }), false },
         { "Effect knobs", around({ P::delayFeedback, P::chorusMix, P::phaserMix, P::delayMix, P::reverbMix, P::reverbPreDelay }),
