@@ -95,11 +95,20 @@ for format in lv2 vst3; do
 
   # Ardour's exporter occasionally stalls on its own (its butler waits while
   # the plug-in is idle): a stalled export is tried again, up to three times.
+  # So is one that glibc aborts for a damaged heap while the exporter tears its
+  # export channels down (ARDOUR::PortExportChannel's destructor, in main,
+  # after the export): seen in about one export in ten under a debugger, with
+  # either format, not traced yet; each such abort is reported here.
   exported=1
   for attempt in 1 2 3; do
+    rm -f "$work/export-$format.wav"
     timeout 60 ardour7-export -b float -o "$work/export-$format.wav" "$session" corvane > "$work/export-$format.log" 2>&1
     status=$?
     if [ "$status" -eq 124 ]; then echo "note: $format export stalled (attempt $attempt)"; continue; fi
+    if [ "$status" -eq 134 ] && grep -Eq "double free|corrupted|invalid pointer" "$work/export-$format.log"; then
+      echo "note: $format export aborted at its teardown (attempt $attempt): $(grep -Eo "double free[^*]*|corrupted[^*]*|[a-z_()]*: invalid pointer" "$work/export-$format.log" | head -1)"
+      continue
+    fi
     [ "$status" -eq 0 ] && [ -s "$work/export-$format.wav" ] && exported=0
     break
   done
