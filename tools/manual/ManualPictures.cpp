@@ -498,18 +498,30 @@ juce::Image filterResponses()
     return image;
 }
 
-/** Peak level per window of the sound. */
-std::vector<float> peaks(const std::vector<float>& sound, int window)
+/** The sound's level over time: the peak of each window of samples, as
+    (seconds, level relative to the loudest window). */
+struct LevelCurve
 {
-    std::vector<float> out;
+    std::vector<float> seconds, levels;
+};
+
+LevelCurve levelCurve(const std::vector<float>& sound, int window)
+{
+    LevelCurve curve;
     for (size_t i = 0; i + static_cast<size_t>(window) <= sound.size(); i += static_cast<size_t>(window))
     {
         float peak = 0.0f;
         for (size_t k = i; k < i + static_cast<size_t>(window); ++k)
             peak = std::max(peak, std::abs(sound[k]));
-        out.push_back(peak);
+        curve.seconds.push_back(static_cast<float>(static_cast<double>(i) / sampleRate));
+        curve.levels.push_back(peak);
     }
-    return out;
+    float top = 1e-6f;
+    for (float v : curve.levels)
+        top = std::max(top, v);
+    for (auto& v : curve.levels)
+        v /= top;
+    return curve;
 }
 
 juce::Image envelopePicture()
@@ -524,16 +536,7 @@ juce::Image envelopePicture()
                                                 { P::ampS, sustain },
                                                 { P::ampR, release } }),
                               { { on, off, 57 } }, 2.3);
-    const auto level = peaks(sound, 240);
-    float top = 1e-6f;
-    for (float v : level)
-        top = std::max(top, v);
-    std::vector<float> xs, ys;
-    for (size_t i = 0; i < level.size(); ++i)
-    {
-        xs.push_back(static_cast<float>(i) * 240.0f / static_cast<float>(sampleRate));
-        ys.push_back(level[i] / top);
-    }
+    const auto level = levelCurve(sound, 240);
     auto image = canvas(960, 320);
     juce::Graphics g(image);
     Plot plot{ g, { 40.0f, 40.0f, 880.0f, 230.0f }, 0.0f, 2.3f, 0.0f, 1.1f };
@@ -550,7 +553,7 @@ juce::Image envelopePicture()
     }
     plot.label("key down", plot.px(edges[0]), plot.area.getBottom() + 12.0f);
     plot.label("key up", plot.px(edges[3]), plot.area.getBottom() + 12.0f);
-    plot.line(xs, ys, ui::inkColour, 2.0f);
+    plot.line(level.seconds, level.levels, ui::inkColour, 2.0f);
     return image;
 }
 
@@ -570,16 +573,7 @@ juce::Image gatePicture()
         settings.push_back({ stepParam(k), levels[k] });
     const double bar = 2.0; // 4 beats at 120 BPM
     const auto sound = render(settings, { { 0.0, 3.0, 57 }, { 0.0, 3.0, 60 }, { 0.0, 3.0, 64 } }, bar);
-    const auto level = peaks(sound, 120);
-    float top = 1e-6f;
-    for (float v : level)
-        top = std::max(top, v);
-    std::vector<float> xs, ys;
-    for (size_t i = 0; i < level.size(); ++i)
-    {
-        xs.push_back(static_cast<float>(i) * 120.0f / static_cast<float>(sampleRate));
-        ys.push_back(level[i] / top);
-    }
+    const auto level = levelCurve(sound, 120);
     auto image = canvas(960, 320);
     juce::Graphics g(image);
     Plot plot{ g, { 40.0f, 40.0f, 880.0f, 230.0f }, 0.0f, static_cast<float>(bar), 0.0f, 1.1f };
@@ -592,7 +586,7 @@ juce::Image gatePicture()
                                                               plot.area.getBottom()));
         plot.label(juce::String(k + 1), 0.5f * (plot.px(x0) + plot.px(x1)), plot.area.getBottom() + 12.0f);
     }
-    plot.line(xs, ys, ui::inkColour, 1.6f);
+    plot.line(level.seconds, level.levels, ui::inkColour, 1.6f);
     return image;
 }
 
