@@ -160,20 +160,26 @@ void CorvaneAudioProcessor::handleMidi(const juce::MidiMessage& message, bool ar
     }
 }
 
-void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { renderBlock(buffer, midi); }
-
-// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
     if (numSamples == 0 || buffer.getNumChannels() < 2)
         return;
+    float* left = buffer.getWritePointer(0);
+    float* right = buffer.getWritePointer(1);
+    const auto block = renderVoicesAndEffects(left, right, numSamples, midi);
+    outputStage.process(left, right, numSamples, block.outputGain, block.vintage);
+}
 
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+CorvaneAudioProcessor::BlockOutput
+CorvaneAudioProcessor::renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi)
+{
     EngineParams params = buildEngineParams();
     engineNotes.params = &params;
     readHostTempo();
@@ -187,9 +193,6 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
     const double stepSamples = arpStepSamples();
     if (!arpOn)
         arpeggiator.releaseWhenOff(engineNotes);
-
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getWritePointer(1);
 
     auto event = midi.cbegin();
     const auto eventsEnd = midi.cend();
@@ -232,8 +235,8 @@ void CorvaneAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::
     if (rawValue(Param::bypass) < 0.5f)
         effects.processBlock(left, right, numSamples, makeEffectsSettings(rawParameters, currentBpm));
 
-    outputStage.process(left, right, numSamples, outputGain, params.vintage);
     engineNotes.params = nullptr;
+    return { outputGain, params.vintage };
 }
 
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 8.0; }

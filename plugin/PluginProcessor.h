@@ -105,8 +105,17 @@ private:
         const corvane::EngineParams* params = nullptr;
     };
 
-    /** processBlock's work, in a function of its own so that it can be built for several instruction sets. */
-    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** What the output stage needs from the rest of the block. */
+    struct BlockOutput
+    {
+        float outputGain = 0.0f;
+        bool vintage = false;
+    };
+
+    /** The block up to the output stage, into both channels (cleared, at least
+        one sample): MIDI, arpeggiator, voices, gate and effects. In a function
+        of its own so that it can be built for several instruction sets. */
+    BlockOutput renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, bool arpOn, bool arpLatch);
     void readHostTempo();
     /** The block's parameter snapshot, with the voice-side macro laws applied. */

@@ -22,6 +22,12 @@ struct Internals
     template <typename Processor> static auto& scopeBuffer(Processor& p) { return p.scopeBuffer; }
     template <typename Processor> static std::atomic<uint32_t>& scopeWritePosition(Processor& p) { return p.scopeWritePosition; }
     template <typename Processor> static auto& effects(Processor& p) { return p.effects; }
+    /** The block up to the output stage, as processBlock renders it into cleared channels. */
+    template <typename Processor, typename Midi>
+    static void renderVoicesAndEffects(Processor& p, float* left, float* right, int numSamples, Midi& midi)
+    {
+        p.renderVoicesAndEffects(left, right, numSamples, midi);
+    }
 
     // The effects chain: resting off runs the full arithmetic everywhere.
     template <typename Chain> static void setMayRest(Chain& chain, bool mayRest) { chain.mayRest = mayRest; }
