@@ -3,6 +3,7 @@
 #include "host/PluginHost.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
+#include "support/HostFormats.h"
 #include "support/Measure.h"
 #include "support/MessageLoop.h"
 
@@ -17,6 +18,7 @@
 
 using namespace corvane;
 using namespace corvane::host;
+using namespace corvane::test;
 
 namespace
 {
@@ -99,73 +101,73 @@ TEST(HostedModule, EveryBoundThatInfoPrintsIsAccepted)
         }
 }
 
+// A state saved by one instance restores into another, through each format's host.
 TEST(HostedModule, StateSavedByOneInstanceRestoresIntoAnother)
 {
-    auto first = load();
-    ASSERT_NE(first.instance, nullptr);
-    juce::String error;
-    ASSERT_TRUE(setParameter(*first.instance, "cutoff", 750.0, error)) << error;
-    ASSERT_TRUE(setParameter(*first.instance, "arpMode", 2.0, error)) << error;
-    ASSERT_TRUE(setParameter(*first.instance, "step7", 0.125, error)) << error;
-    ASSERT_TRUE(setParameter(*first.instance, "vintage", 1.0, error)) << error;
-    // Let the parameter changes reach the processor, as a host's next block does.
-    RenderSettings settings;
-    settings.numSamples = 512;
-    render(*first.instance, {}, settings);
+    const std::vector<std::pair<juce::String, double>> settings = {
+        { "cutoff", 750.0 }, { "arpMode", 2.0 }, { "step7", 0.125 }, { "vintage", 1.0 }
+    };
+    for (const auto& format : hostFormats())
+    {
+        auto first = format.load();
+        ASSERT_NE(first.instance, nullptr);
+        setAll(*first.instance, settings);
+        // Let the parameter changes reach the processor, as a host's next block does.
+        RenderSettings block;
+        block.numSamples = 512;
+        render(*first.instance, {}, block);
+        juce::MemoryBlock state;
+        first.instance->getStateInformation(state);
 
-    juce::MemoryBlock state;
-    first.instance->getStateInformation(state);
-
-    auto second = load();
-    ASSERT_NE(second.instance, nullptr);
-    second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    const auto parameters = userParameters(*second.instance);
-    const auto value = [&](Param p)
-    { return makeRange(specOf(p)).convertFrom0to1(parameters[static_cast<size_t>(indexOf(p))].parameter->getValue()); };
-    EXPECT_NEAR(value(Param::cutoff), 750.0f, 0.5f);
-    EXPECT_FLOAT_EQ(value(Param::arpMode), 2.0f);
-    EXPECT_NEAR(value(Param::step7), 0.125f, 1e-4f);
-    EXPECT_FLOAT_EQ(value(Param::vintage), 1.0f);
-    EXPECT_NEAR(value(Param::resonance), 0.2f, 1e-4f); // untouched parameters keep their defaults
+        auto second = format.load();
+        ASSERT_NE(second.instance, nullptr);
+        second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        render(*second.instance, {}, block); // an LV2 plug-in announces its restored values with a block
+        const auto values = hostValues(format, *second.instance);
+        ASSERT_EQ(values.size(), 91u) << format.name;
+        EXPECT_NEAR(values.at("cutoff"), 750.0, 0.5) << format.name;
+        EXPECT_DOUBLE_EQ(values.at("arpMode"), 2.0) << format.name;
+        EXPECT_NEAR(values.at("step7"), 0.125, 1e-4) << format.name;
+        EXPECT_DOUBLE_EQ(values.at("vintage"), 1.0) << format.name;
+        EXPECT_NEAR(values.at("resonance"), 0.2, 1e-4) << format.name; // untouched parameters keep their defaults
+    }
 }
 
-TEST(HostedModule, RendersFiniteBoundedAudio)
+// The demo phrase through the module: a sound at the level the default patch
+// gives it (about -27 dBFS RMS over its four seconds), far below the output
+// limit, which it never needs.
+TEST(HostedModule, RendersTheDemoPhraseAtItsLevel)
 {
     auto plugin = load();
     ASSERT_NE(plugin.instance, nullptr);
     RenderSettings settings;
-    settings.numSamples = 48000;
+    settings.numSamples = 48000 * 4;
     const auto audio = render(*plugin.instance, demoPhrase(120.0, 48000.0), settings);
     ASSERT_EQ(audio.getNumChannels(), 2);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float x = audio.getSample(c, i);
-            ASSERT_TRUE(std::isfinite(x));
-            ASSERT_LE(std::abs(x), 1.99f);
-        }
+    {
+        const double level = 20.0 * std::log10(corvane::test::rms(audio.getReadPointer(c), 0, audio.getNumSamples()));
+        EXPECT_GT(level, -30.0) << "channel " << c;
+        EXPECT_LT(level, -23.0) << "channel " << c;
+        EXPECT_LT(audio.getMagnitude(c, 0, audio.getNumSamples()), 0.5f) << "channel " << c;
+    }
 }
 
 TEST(HostedModule, TheLv2BundleSoundsAsTheVst3Module)
 {
-    const auto lv2Bundle = defaultPluginPath().getParentDirectory().getParentDirectory().getChildFile("LV2/Corvane.lv2");
-    juce::String error;
-    auto lv2 = loadPlugin(lv2Bundle, 48000.0, 512, error);
-    ASSERT_NE(lv2.instance, nullptr) << error;
-    auto vst3 = load();
+    const auto formats = hostFormats();
+    auto vst3 = formats[0].load();
+    auto lv2 = formats[1].load();
     ASSERT_NE(vst3.instance, nullptr);
+    ASSERT_NE(lv2.instance, nullptr);
     EXPECT_EQ(lv2.description.name, "Corvane");
     EXPECT_EQ(userParameters(*lv2.instance).size(), 91u);
 
-    const std::pair<const char*, double> sine[] = {
-        { "osc1Wave", 3 }, { "osc2Level", 0 }, { "subLevel", 0 }, { "noiseLevel", 0 }, { "cutoff", 20000 }, { "drift", 0 },
-    };
     RenderSettings settings;
     settings.numSamples = 512;
     for (auto* plugin : { &lv2, &vst3 })
     {
-        for (const auto& [id, value] : sine)
-            ASSERT_TRUE(setParameter(*plugin->instance, id, value, error)) << error;
+        setAll(*plugin->instance, sinePatch());
         render(*plugin->instance, {}, settings); // the settings reach the processor (LV2 sends them with a block)
     }
     settings.numSamples = 48000;
@@ -182,65 +184,27 @@ TEST(HostedModule, TheLv2BundleSoundsAsTheVst3Module)
         for (int i = 1024; i < fromLv2.getNumSamples(); ++i)
             difference = std::max(difference, std::abs(fromLv2.getSample(c, i) - fromVst3.getSample(c, i)));
     EXPECT_LE(difference, 1e-6f);
-    const double measured = corvane::test::zeroCrossingFrequency(fromLv2.getReadPointer(0), 4800, 24000, 48000.0);
-    EXPECT_NEAR(1200.0 * std::log2(measured / 440.0), 0.0, 2.05);
-}
-
-TEST(HostedModule, Lv2StateRoundTripsThroughTheHost)
-{
-    const auto lv2Bundle = defaultPluginPath().getParentDirectory().getParentDirectory().getChildFile("LV2/Corvane.lv2");
-    juce::String error;
-    auto first = loadPlugin(lv2Bundle, 48000.0, 512, error);
-    ASSERT_NE(first.instance, nullptr) << error;
-    ASSERT_TRUE(setParameter(*first.instance, "cutoff", 750.0, error)) << error;
-    ASSERT_TRUE(setParameter(*first.instance, "arpMode", 2.0, error)) << error;
-    RenderSettings settings;
-    settings.numSamples = 512;
-    render(*first.instance, {}, settings);
-    juce::MemoryBlock state;
-    first.instance->getStateInformation(state);
-
-    auto second = loadPlugin(lv2Bundle, 48000.0, 512, error);
-    ASSERT_NE(second.instance, nullptr) << error;
-    second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    render(*second.instance, {}, settings);
-    for (const auto& entry : userParameters(*second.instance))
-    {
-        // An LV2 host's 0..1 spans the declared range linearly.
-        const auto& spec = specOf(static_cast<Param>(parameterIndexOf(entry.id)));
-        const float value = spec.minValue + entry.parameter->getValue() * (spec.maxValue - spec.minValue);
-        if (entry.id == "cutoff")
-        {
-            EXPECT_NEAR(value, 750.0f, 0.5f);
-        }
-        if (entry.id == "arpMode")
-        {
-            EXPECT_FLOAT_EQ(value, 2.0f);
-        }
-    }
+    EXPECT_GT(fromLv2.getMagnitude(0, 4800, 24000), 0.01f);
 }
 
 TEST(HostedModule, HeldNotesSoundAtTheirPitch)
 {
-    for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 } })
-    {
-        auto plugin = load();
-        ASSERT_NE(plugin.instance, nullptr);
-        juce::String error;
-        const std::pair<const char*, double> settings[] = {
-            { "osc1Wave", 3 }, { "osc2Level", 0 }, { "subLevel", 0 }, { "noiseLevel", 0 }, { "cutoff", 20000 }, { "drift", 0 },
-        };
-        for (const auto& [id, value] : settings)
-            ASSERT_TRUE(setParameter(*plugin.instance, id, value, error)) << error;
-        RenderSettings settings48k;
-        settings48k.numSamples = 48000;
-        const auto audio = render(*plugin.instance, { { 0, juce::MidiMessage::noteOn(1, note, 1.0f) } }, settings48k);
+    for (const auto& format : hostFormats())
+        for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 } })
+        {
+            auto plugin = format.load();
+            ASSERT_NE(plugin.instance, nullptr);
+            setAll(*plugin.instance, sinePatch());
+            RenderSettings settings48k;
+            settings48k.numSamples = 48000;
+            const auto audio = render(*plugin.instance, { { 0, juce::MidiMessage::noteOn(1, note, 1.0f) } }, settings48k);
 
-        const double measured = corvane::test::zeroCrossingFrequency(audio.getReadPointer(0), 4800, 48000, 48000.0);
-        EXPECT_NEAR(1200.0 * std::log2(measured / hz), 0.0, 2.05) << note; // the per-note drift is +-2 cents
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            ASSERT_EQ(audio.getSample(0, i), audio.getSample(1, i));
-    }
+            const double measured = corvane::test::zeroCrossingFrequency(audio.getReadPointer(0), 4800, 48000, 48000.0);
+            // the per-note drift is +-2 cents
+            EXPECT_NEAR(1200.0 * std::log2(measured / hz), 0.0, 2.05) << format.name << " " << note;
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ(audio.getSample(0, i), audio.getSample(1, i)) << format.name;
+        }
 }
 
 // Every factory preset through the module: a two-bar phrase of chords renders
