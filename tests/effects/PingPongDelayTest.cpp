@@ -64,9 +64,6 @@ TEST(PingPongDelay, DelayIsLimitedToTheLine)
 {
     const auto shortest = impulseResponse(0.0f, 0.0f, 1.0f, 10);
     EXPECT_EQ(firstNonZero(shortest.left, 0), 1);
-    PingPongDelay delay;
-    delay.prepare(48000.0);
-    EXPECT_EQ(delay.getLineLength(), 192001u);
     const auto longest = impulseResponse(12.0f, 0.0f, 1.0f, 192001 + 10);
     EXPECT_EQ(firstNonZero(longest.left, 0), 192000);
 }
@@ -75,7 +72,6 @@ TEST(PingPongDelay, MixZeroPassesExactlyAndLoudFeedbackNeverRunsAway)
 {
     PingPongDelay delay;
     delay.prepare(44100.0);
-    EXPECT_EQ(delay.getLineLength(), 176401u);
     std::mt19937 random(3);
     std::uniform_real_distribution<float> loud(-10.0f, 10.0f);
     for (int i = 0; i < 44100; ++i)

@@ -84,8 +84,37 @@ TEST(PreDelayReverb, FirstTapIsTwoMsPlusThePreDelayThenWobbles)
     EXPECT_EQ(limits.getPreDelayMs(), 200.0f);
     limits.setPreDelayMs(-3.0f);
     EXPECT_EQ(limits.getPreDelayMs(), 0.0f);
-    limits.prepare(44100.0);
-    EXPECT_EQ(limits.getLineLength(), 11033u);
+}
+
+TEST(PreDelayReverb, TheLongestPreDelayIsReachedAtEveryRate)
+{
+    // The reverb's first sound after an impulse, 200 ms later than without a
+    // pre-delay (its tap wobbles up to 1.5 ms longer while the impulse travels).
+    const auto onset = [](double rate, float preDelayMs)
+    {
+        PreDelayReverb stage;
+        stage.prepare(rate);
+        stage.setPreDelayMs(preDelayMs);
+        juce::Reverb::Parameters p;
+        p.wetLevel = 1.0f;
+        p.dryLevel = 0.0f;
+        stage.setParameters(p);
+        const int settled = static_cast<int>(rate * 0.1); // the reverb's dry level glides to 0 first
+        for (int i = 0; i < settled + static_cast<int>(rate * 0.3); ++i)
+        {
+            float l = i == settled ? 1.0f : 0.0f, r = 0.0f;
+            stage.processSample(&l, &r);
+            if (i >= settled && std::abs(l) > 1e-6f)
+                return static_cast<double>(i - settled) / rate * 1000.0;
+        }
+        return -1.0;
+    };
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const double later = onset(rate, 200.0f) - onset(rate, 0.0f);
+        EXPECT_GE(later, 199.9) << rate << " Hz";
+        EXPECT_LE(later, 201.6) << rate << " Hz";
+    }
 }
 
 TEST(PreDelayReverb, UnpreparedSkipsThePreDelayButStillReverberates)

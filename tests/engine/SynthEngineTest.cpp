@@ -58,19 +58,21 @@ std::vector<int> activeVoices(const SynthEngine& engine)
 
 TEST(SynthEngine, NotesSoundAtTheirPitchWithinTheDrift)
 {
-    for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 }, std::pair{ 45, 110.0 } })
-    {
-        SynthEngine engine;
-        engine.prepare(rate);
-        const auto p = sineParams();
-        engine.noteOn(note, 1.0f, p);
-        const auto out = render(engine, p, 48000);
-        const double measured = zeroCrossingFrequency(out.left.data(), 4800, 48000, rate);
-        EXPECT_NEAR(centsBetween(measured, hz), 0.0, 2.05) << note;
-        EXPECT_NEAR(centsBetween(measured, hz), engine.getVoice(0).getDriftCents(), 0.1) << note;
-        for (size_t i = 0; i < out.left.size(); ++i)
-            ASSERT_EQ(out.left[i], out.right[i]);
-    }
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& [note, hz] : { std::pair{ 69, 440.0 }, std::pair{ 81, 880.0 }, std::pair{ 45, 110.0 } })
+        {
+            SynthEngine engine;
+            engine.prepare(sampleRate);
+            const auto p = sineParams();
+            engine.noteOn(note, 1.0f, p);
+            const int second = static_cast<int>(sampleRate);
+            const auto out = render(engine, p, second);
+            const double measured = zeroCrossingFrequency(out.left.data(), second / 10, second, sampleRate);
+            EXPECT_NEAR(centsBetween(measured, hz), 0.0, 2.05) << note << " at " << sampleRate << " Hz";
+            EXPECT_NEAR(centsBetween(measured, hz), engine.getVoice(0).getDriftCents(), 0.1) << note << " at " << sampleRate;
+            for (size_t i = 0; i < out.left.size(); ++i)
+                ASSERT_EQ(out.left[i], out.right[i]);
+        }
 }
 
 TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
@@ -305,47 +307,42 @@ TEST(SynthEngine, ModulationMatrixDestinations)
 
 TEST(SynthEngine, CutoffLaws)
 {
-    const auto cutoffFor = [](int note, auto&& adjust)
+    // The cutoff a voice uses once its envelope has settled, from the base
+    // cutoff, keytracking, the filter envelope (held at sustain 1) and a
+    // matrix slot from velocity 1; limited to 20 Hz .. 0.42 of the rate (44.1 kHz).
+    const struct
+    {
+        const char* label;
+        int note;
+        float cutoffHz, keytrack, envelopeAmount, velocityToCutoff;
+        float expected, tolerance;
+    } rows[] = {
+        { "the base cutoff", 60, 1000.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 1e-3f },
+        { "full keytrack, an octave up", 72, 1000.0f, 1.0f, 0.0f, 0.0f, 2000.0f, 0.1f },
+        { "full keytrack, an octave down", 48, 1000.0f, 1.0f, 0.0f, 0.0f, 500.0f, 0.05f },
+        { "envelope amount -1 divides by 16", 60, 1000.0f, 0.0f, -1.0f, 0.0f, 62.5f, 0.01f },
+        { "envelope amount 0.5: two octaves up", 60, 1000.0f, 0.0f, 0.5f, 0.0f, 4000.0f, 0.5f },
+        { "never below 20 Hz", 60, 30.0f, 0.0f, -1.0f, 0.0f, 20.0f, 1e-4f },
+        { "never above 0.42 of the rate", 60, 20000.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(0.42 * 44100.0), 1e-2f },
+        { "a matrix slot moves 4 octaves per unit", 60, 1000.0f, 0.0f, 0.0f, 0.5f, 4000.0f, 0.5f },
+    };
+    for (const auto& row : rows)
     {
         auto p = sineParams();
-        p.cutoffHz = 1000.0f;
         p.filterType = FilterType::ladder24;
-        adjust(p);
+        p.cutoffHz = row.cutoffHz;
+        p.keytrack = row.keytrack;
+        p.filterEnvAmount = row.envelopeAmount;
+        p.filterSustainLevel = 1.0f;
+        p.modSource[3] = ModSource::velocity;
+        p.modDest[3] = ModDest::cutoff;
+        p.modAmount[3] = row.velocityToCutoff;
         SynthEngine engine;
         engine.prepare(44100.0);
-        engine.noteOn(note, 1.0f, p);
+        engine.noteOn(row.note, 1.0f, p);
         render(engine, p, 2000);
-        return Internals::voiceCutoff(engine, 0);
-    };
-    const auto none = [](EngineParams&) {};
-    EXPECT_FLOAT_EQ(cutoffFor(60, none), 1000.0f);
-    const auto fullTrack = [](EngineParams& p) { p.keytrack = 1.0f; };
-    EXPECT_NEAR(cutoffFor(72, fullTrack), 2000.0f, 0.1f);
-    EXPECT_NEAR(cutoffFor(48, fullTrack), 500.0f, 0.05f);
-    // The filter envelope at 1 (sustain 1) with amount -1 divides by 16.
-    EXPECT_NEAR(cutoffFor(60,
-                          [](EngineParams& p)
-                          {
-                              p.filterEnvAmount = -1.0f;
-                              p.filterSustainLevel = 1.0f;
-                          }),
-                62.5f, 0.01f);
-    EXPECT_NEAR(cutoffFor(60,
-                          [](EngineParams& p)
-                          {
-                              p.filterEnvAmount = 0.5f;
-                              p.filterSustainLevel = 1.0f;
-                          }),
-                4000.0f, 0.5f);
-    EXPECT_FLOAT_EQ(cutoffFor(60,
-                              [](EngineParams& p)
-                              {
-                                  p.cutoffHz = 30.0f;
-                                  p.filterEnvAmount = -1.0f;
-                                  p.filterSustainLevel = 1.0f;
-                              }),
-                    20.0f);
-    EXPECT_FLOAT_EQ(cutoffFor(60, [](EngineParams& p) { p.cutoffHz = 20000.0f; }), static_cast<float>(0.42 * 44100.0));
+        EXPECT_NEAR(Internals::voiceCutoff(engine, 0), row.expected, row.tolerance) << row.label;
+    }
     // The filter LFO sweeps +-2 octaves at depth 1: a 1 Hz LFO reaches its top a quarter second in.
     {
         auto p = sineParams();
@@ -361,15 +358,6 @@ TEST(SynthEngine, CutoffLaws)
         render(engine, p, 24000); // phase 0.75: two octaves down
         EXPECT_NEAR(Internals::voiceCutoff(engine, 0), 250.0f, 0.05f);
     }
-    // A slot aimed at Cutoff moves 4 octaves per unit.
-    EXPECT_NEAR(cutoffFor(60,
-                          [](EngineParams& p)
-                          {
-                              p.modSource[3] = ModSource::velocity;
-                              p.modDest[3] = ModDest::cutoff;
-                              p.modAmount[3] = 0.5f;
-                          }),
-                4000.0f, 0.5f);
 }
 
 TEST(SynthEngine, LfosFreeRunAndSyncToTempo)

@@ -1,10 +1,11 @@
 // Damaged states restored into fresh instances of the built module, as a host
-// reopening a corrupted song does: nothing may crash, the sound stays finite,
+// reopening a corrupted song does: nothing may crash, the instance still plays,
 // and the next save is a complete state again.
 
 #include "host/PluginHost.h"
 #include "plugin/Parameters.h"
 #include "support/BinaryXml.h"
+#include "support/Measure.h"
 
 #include <gtest/gtest.h>
 
@@ -118,16 +119,19 @@ std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std:
     return states;
 }
 
-/** Finite, bounded output for a short phrase. */
-void expectFiniteRender(juce::AudioPluginInstance& instance, size_t index)
+/** After a damaged state, the instance still plays: a phrase under whatever the
+    damaged state set, then a sound state restored and a note played. The output
+    stage turns a non-finite sample into silence, so a value that poisoned a
+    filter, a line or a smoother shows as a note that does not sound. */
+void expectStillPlays(juce::AudioPluginInstance& instance, const juce::MemoryBlock& soundState, size_t index)
 {
     RenderSettings settings;
     settings.numSamples = 2048;
-    const auto audio = render(
-        instance, { { 0, juce::MidiMessage::noteOn(1, 60, 1.0f) }, { 1000, juce::MidiMessage::noteOff(1, 60) } }, settings);
+    render(instance, { { 0, juce::MidiMessage::noteOn(1, 60, 1.0f) }, { 1000, juce::MidiMessage::noteOff(1, 60) } }, settings);
+    instance.setStateInformation(soundState.getData(), static_cast<int>(soundState.getSize()));
+    const auto audio = render(instance, { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) } }, settings);
     for (int c = 0; c < audio.getNumChannels(); ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            ASSERT_TRUE(std::isfinite(audio.getSample(c, i)) && std::abs(audio.getSample(c, i)) <= 1.99f) << "state " << index;
+        ASSERT_GT(corvane::test::rms(audio.getReadPointer(c), 1024, 2048), 0.01) << "state " << index << ", channel " << c;
 }
 
 /** One PARAMETERS root with one valued PARAM entry per parameter. */
@@ -173,8 +177,8 @@ TEST(StateFuzz, DamagedStatesThroughTheModuleNeverCrashOrPoisonTheSong)
         ASSERT_NE(instance, nullptr) << error;
         const auto host = hostStateWith(states[i]);
         instance->setStateInformation(host.getData(), static_cast<int>(host.getSize()));
-        expectFiniteRender(*instance, i);
         expectCompleteState(*instance, i);
+        expectStillPlays(*instance, saved, i);
         if (testing::Test::HasFatalFailure())
             return;
     }
@@ -199,13 +203,11 @@ TEST(StateFuzz, AHugePrivateDataSizeIsIgnoredAndTheStateStillRestores)
     ASSERT_NE(second.instance, nullptr) << error;
     const auto host = hostStateWith(component);
     second.instance->setStateInformation(host.getData(), static_cast<int>(host.getSize()));
-    for (const auto& entry : userParameters(*second.instance))
-    {
-        if (entry.id == "cutoff")
-        {
-            EXPECT_NEAR(makeRange(specOf(Param::cutoff)).convertFrom0to1(entry.parameter->getValue()), 750.0f, 0.5f);
-        }
-    }
+    const auto parameters = userParameters(*second.instance);
+    ASSERT_EQ(parameters.size(), 91u);
+    const auto& cutoff = parameters[static_cast<size_t>(indexOf(Param::cutoff))];
+    ASSERT_EQ(cutoff.id, "cutoff");
+    EXPECT_NEAR(makeRange(specOf(Param::cutoff)).convertFrom0to1(cutoff.parameter->getValue()), 750.0f, 0.5f);
 }
 
 namespace
@@ -309,12 +311,14 @@ struct FuzzFixture
         real = componentState(saved);
     }
 
+    /** The cutoff as the host reads it (NaN when the host lists no cutoff at its place). */
     float cutoff() const
     {
-        for (const auto& entry : userParameters(*plugin.instance))
-            if (entry.id == "cutoff")
-                return makeRange(specOf(Param::cutoff)).convertFrom0to1(entry.parameter->getValue());
-        return 0.0f;
+        const auto parameters = userParameters(*plugin.instance);
+        const auto at = static_cast<size_t>(indexOf(Param::cutoff));
+        if (parameters.size() <= at || parameters[at].id != "cutoff")
+            return std::nanf("");
+        return makeRange(specOf(Param::cutoff)).convertFrom0to1(parameters[at].parameter->getValue());
     }
 };
 } // namespace
@@ -354,8 +358,8 @@ TEST(StateFuzz, DamagedPrivateDataBehindASoundStateNeverCrashesOrHangs)
         ASSERT_NEAR(f.cutoff(), 750.0f, 0.5f) << "case " << n;
         if (n % 100 == 0)
         {
-            expectFiniteRender(instance, static_cast<size_t>(n));
             expectCompleteState(instance, static_cast<size_t>(n));
+            expectStillPlays(instance, f.saved, static_cast<size_t>(n));
         }
         if (testing::Test::HasFatalFailure())
             return;
@@ -435,8 +439,8 @@ TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
         instance.setStateInformation(host.getData(), static_cast<int>(host.getSize()));
         if (n % 200 == 0)
         {
-            expectFiniteRender(instance, static_cast<size_t>(n));
             expectCompleteState(instance, static_cast<size_t>(n));
+            expectStillPlays(instance, f.saved, static_cast<size_t>(n));
         }
         if (testing::Test::HasFatalFailure())
             return;

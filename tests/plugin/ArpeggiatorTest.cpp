@@ -16,19 +16,22 @@ struct NoteEvent
     int note;
     bool on;
     float velocity;
-    bool operator==(const NoteEvent& other) const { return sample == other.sample && note == other.note && on == other.on; }
+    bool operator==(const NoteEvent& other) const
+    {
+        return sample == other.sample && note == other.note && on == other.on && velocity == other.velocity;
+    }
 };
 
 std::ostream& operator<<(std::ostream& os, const NoteEvent& e)
 {
-    return os << (e.on ? "on " : "off ") << e.note << " @" << e.sample;
+    return os << (e.on ? "on " : "off ") << e.note << " @" << e.sample << " velocity " << e.velocity;
 }
 
 /** Runs the processor one sample per block and records the note starts and
     releases the engine receives, read from its voices. */
 struct ArpRecorder
 {
-    ArpRecorder()
+    explicit ArpRecorder(double sampleRate = 48000.0) : h(sampleRate)
     {
         setParam(*h.processor, "arpOn", 1.0f);
         setParam(*h.processor, "ampR", 0.001f);
@@ -129,27 +132,40 @@ TEST(Arpeggiator, ModeSequences)
 
 TEST(Arpeggiator, StepTimingAndNoteLength)
 {
-    // 120 BPM, 48 kHz, 1/16: S = 6000. Level 0.75 releases at sample 4501 of the step.
-    ArpRecorder r;
-    r.run(12001, press({ 60, 64 }));
-    const std::vector<NoteEvent> expected = {
-        { 0, 60, true, 1.0f },      { 4501, 60, false, 0.0f }, { 6000, 64, true, 1.0f },
-        { 10501, 64, false, 0.0f }, { 12000, 60, true, 1.0f },
-    };
-    EXPECT_EQ(r.events, expected);
+    // 120 BPM, 1/16: S = 0.125 s of samples. A step lasts the whole number of
+    // samples not below S; level 0.75 releases at the first sample past 0.75 S.
+    const struct
+    {
+        double rate;
+        int step;
+        int release;
+    } rows[] = { { 44100.0, 5513, 4135 }, { 48000.0, 6000, 4501 }, { 96000.0, 12000, 9001 }, { 192000.0, 24000, 18001 } };
+    for (const auto& row : rows)
+    {
+        ArpRecorder r(row.rate);
+        r.run(2 * row.step + 1, press({ 60, 64 }));
+        const std::vector<NoteEvent> expected = {
+            { 0, 60, true, 1.0f },
+            { row.release, 60, false, 0.0f },
+            { row.step, 64, true, 1.0f },
+            { row.step + row.release, 64, false, 0.0f },
+            { 2 * row.step, 60, true, 1.0f },
+        };
+        EXPECT_EQ(r.events, expected) << row.rate << " Hz";
+    }
 
     ArpRecorder zero; // level 0: released on the step's second sample
     for (int k = 0; k < 16; ++k)
         setParam(*zero.h.processor, idOf(stepParam(k)), 0.0f);
     zero.run(6002, press({ 60 }));
-    EXPECT_EQ(zero.events,
-              (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 1, 60, false, 0 }, { 6000, 60, true, 0 }, { 6001, 60, false, 0 } }));
+    EXPECT_EQ(zero.events, (std::vector<NoteEvent>{
+                               { 0, 60, true, 1.0f }, { 1, 60, false, 0 }, { 6000, 60, true, 1.0f }, { 6001, 60, false, 0 } }));
 
     ArpRecorder full; // level 1: released by the next step
     for (int k = 0; k < 16; ++k)
         setParam(*full.h.processor, idOf(stepParam(k)), 1.0f);
     full.run(6001, press({ 60, 62 }));
-    EXPECT_EQ(full.events, (std::vector<NoteEvent>{ { 0, 60, true, 0 }, { 6000, 60, false, 0 }, { 6000, 62, true, 0 } }));
+    EXPECT_EQ(full.events, (std::vector<NoteEvent>{ { 0, 60, true, 1.0f }, { 6000, 60, false, 0 }, { 6000, 62, true, 1.0f } }));
 }
 
 TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
@@ -157,7 +173,7 @@ TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
     ArpRecorder r;
     r.run(9000, press({ 64 }, 3000));
     ASSERT_FALSE(r.events.empty());
-    EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 0 })); // the next step boundary, not at once
+    EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 1.0f })); // the next step boundary, not at once
     EXPECT_EQ(r.h.processor->getArpeggiator().stepIndex(), 1);
 }
 

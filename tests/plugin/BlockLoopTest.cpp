@@ -1,4 +1,3 @@
-#include "plugin/OutputStage.h"
 #include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
@@ -146,21 +145,4 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
         EXPECT_FALSE(h.processor->getArpeggiator().isHeld(72)) << controller;
         EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
     }
-}
-
-TEST(OutputStage, LimitsToPlusMinusOneNinetyNineAndSilencesNonFinite)
-{
-    const std::pair<float, float> cases[] = {
-        { 0.0f, 0.0f },
-        { 1.5f, 1.5f },
-        { 2.5f, 1.99f },
-        { -7.0f, -1.99f },
-        { 1.99f, 1.99f },
-        { -1.99f, -1.99f },
-        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-        { std::numeric_limits<float>::infinity(), 0.0f },
-        { -std::numeric_limits<float>::infinity(), 0.0f },
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(limitOutputSample(in), out) << in;
 }

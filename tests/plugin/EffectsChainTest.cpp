@@ -1,4 +1,5 @@
 #include "support/Internals.h"
+#include "support/Measure.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -125,28 +126,36 @@ TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
 
 TEST(EffectsChain, DelayTimeFollowsTempoAndDivision)
 {
-    for (const auto& [division, bpm, expectedSamples] :
-         { std::tuple{ 3.0f, 120.0, 12000 }, std::tuple{ 4.0f, 120.0, 6000 }, std::tuple{ 2.0f, 60.0, 48000 } })
+    // Division, tempo and the first echo's time. "1/1" at 20 BPM asks for 12 s:
+    // the longest echo the delay reaches is 4 s, at every rate.
+    const struct
     {
-        Harness h;
-        TempoPlayHead head(bpm);
-        h.processor->setPlayHead(&head);
-        h.run(16); // reads the tempo
-        setParam(*h.processor, "delayMix", 1.0f);
-        setParam(*h.processor, "delayDivision", division);
-        setParam(*h.processor, "delayFeedback", 0.0f);
-        juce::AudioBuffer<float> buffer(2, expectedSamples + 2048);
-        buffer.clear();
-        buffer.setSample(0, 0, 0.5f);
-        chain(*h.processor, buffer);
-        int first = -1;
-        for (int i = 0; i < buffer.getNumSamples() && first < 0; ++i)
-            if (std::abs(buffer.getSample(0, i)) > 0.05f)
-                first = i;
-        // The oversampling filters add a few samples of latency.
-        EXPECT_GE(first, expectedSamples) << division;
-        EXPECT_LE(first, expectedSamples + 8) << division;
-    }
+        float division;
+        double bpm, seconds;
+    } rows[] = { { 3.0f, 120.0, 0.25 }, { 4.0f, 120.0, 0.125 }, { 2.0f, 60.0, 1.0 }, { 0.0f, 20.0, 4.0 } };
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& row : rows)
+        {
+            Harness h(rate);
+            TempoPlayHead head(row.bpm);
+            h.processor->setPlayHead(&head);
+            h.run(16); // reads the tempo
+            setParam(*h.processor, "delayMix", 1.0f);
+            setParam(*h.processor, "delayDivision", row.division);
+            setParam(*h.processor, "delayFeedback", 0.0f);
+            const double expected = row.seconds * rate;
+            juce::AudioBuffer<float> buffer(2, static_cast<int>(expected) + 2048);
+            buffer.clear();
+            buffer.setSample(0, 0, 0.5f);
+            chain(*h.processor, buffer);
+            int first = -1;
+            for (int i = 0; i < buffer.getNumSamples() && first < 0; ++i)
+                if (std::abs(buffer.getSample(0, i)) > 0.05f)
+                    first = i;
+            // The oversampling filters add a few samples of latency.
+            EXPECT_GE(first, std::floor(expected)) << row.division << " at " << rate << " Hz";
+            EXPECT_LE(first, std::ceil(expected) + 8) << row.division << " at " << rate << " Hz";
+        }
 }
 
 TEST(EffectsChain, BypassFreezesTheTailsAndTheOutputStageStillRuns)
@@ -185,23 +194,15 @@ TEST(EffectsChain, BypassFreezesTheTailsAndTheOutputStageStillRuns)
 TEST(EffectsChain, OutputStageComesAfterTheSaturation)
 {
     // The tanh keeps the chain's output within 1; an output gain of 2 after it goes beyond.
-    Harness h;
-    const std::pair<const char*, float> settings[] = {
-        { "outputGain", 2.0f }, { "osc1Level", 1.0f }, { "osc1Wave", 1.0f }, { "drive", 1.0f },
-        { "ampS", 1.0f },       { "unison", 7.0f },    { "detune", 0.0f },   { "cutoff", 20000.0f },
-    };
-    for (const auto& [id, value] : settings)
-        setParam(*h.processor, id, value);
-    h.processor->prepareToPlay(48000.0, 512);
-    juce::MidiBuffer chord;
-    for (int note : { 36, 48, 55, 60, 64, 67, 72, 76 })
-        chord.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
-    const auto out = h.render(9600, chord);
-    EXPECT_GT(out.getMagnitude(0, 4800, 4800), 1.2f);
-    EXPECT_LE(out.getMagnitude(0, 0, 9600), 2.0f * 1.02f);
+    Harness before, after;
+    const auto chain = renderLoudChord(before, false, true);
+    const auto out = renderLoudChord(after, false);
+    EXPECT_GT(chain.getMagnitude(0, 4800, 4800), 0.9f);
+    EXPECT_LE(chain.getMagnitude(0, 0, 9600), 1.1f); // the tanh, plus the downsampling filter's overshoot
+    EXPECT_GT(out.getMagnitude(0, 4800, 4800), 1.8f);
 }
 
-TEST(EffectsChain, EveryMixAtOneStaysFiniteAndClamped)
+TEST(EffectsChain, EveryMixAtOneStaysFiniteAndSounds)
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -216,16 +217,17 @@ TEST(EffectsChain, EveryMixAtOneStaysFiniteAndClamped)
         juce::MidiBuffer chord;
         for (int note : { 36, 48, 55, 60, 64, 67, 72, 76 })
             chord.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
-        const auto out = h.render(static_cast<int>(rate * 2), chord);
+        // Looked at before the output stage, which would silence a non-finite sample.
+        const int length = static_cast<int>(rate * 2);
+        const auto out = h.render(length, chord, 512, true);
         for (int c = 0; c < 2; ++c)
+        {
             for (int i = 0; i < out.getNumSamples(); ++i)
-            {
-                ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
-                ASSERT_LE(std::abs(out.getSample(c, i)), 1.99f);
-            }
-        EXPECT_EQ(h.processor->getEffects().getChorus().getLineLength(), static_cast<size_t>(std::floor(rate * 0.08)) + 4);
-        EXPECT_EQ(h.processor->getEffects().getDelay().getLineLength(), static_cast<size_t>(std::floor(rate * 4.0)) + 1);
-        EXPECT_EQ(h.processor->getEffects().getReverb().getLineLength(), static_cast<size_t>(std::floor(rate * 0.25)) + 8);
+                ASSERT_TRUE(std::isfinite(out.getSample(c, i))) << rate << " Hz, sample " << i;
+            EXPECT_GT(rms(out.getReadPointer(c), length / 2, length), 0.1) << rate << " Hz";
+            // The saturation's tanh ends the chain (plus the downsampling filter's overshoot).
+            EXPECT_LE(out.getMagnitude(c, 0, length), 1.02f) << rate << " Hz";
+        }
     }
 }
 
@@ -235,10 +237,10 @@ TEST(EffectsChain, BlocksLongerThanPreparedAreServedInPieces)
     setParam(*h.processor, "phaserMix", 1.0f);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
-    const auto& out = h.run(1000, midi);
+    const auto& out = h.runBeforeOutputStage(1000, midi);
     for (int i = 0; i < 1000; ++i)
         ASSERT_TRUE(std::isfinite(out.getSample(0, i)));
-    EXPECT_GT(out.getMagnitude(0, 500, 500), 0.0f);
+    EXPECT_GT(rms(out.getReadPointer(0), 500, 1000), 0.01);
 }
 
 // A stage fed silence while it holds only zeros skips its arithmetic. Fresh

@@ -1,3 +1,4 @@
+#include "support/Measure.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -46,23 +47,12 @@ TEST(EngineInLoop, LatchWithArpeggiatorOffStillReleasesTheVoice)
 TEST(EngineInLoop, BypassedLoudSquareIsClampedToExactlyOneNinetyNine)
 {
     Harness h;
-    const std::pair<const char*, float> settings[] = {
-        { "bypass", 1.0f },   { "outputGain", 2.0f }, { "osc1Wave", 1.0f }, { "osc1Level", 1.0f },  { "osc2Level", 1.0f },
-        { "osc2Wave", 1.0f }, { "subLevel", 1.0f },   { "drive", 1.0f },    { "cutoff", 20000.0f }, { "filterType", 1.0f },
-        { "unison", 7.0f },   { "detune", 0.0f },     { "ampS", 1.0f },     { "ampA", 0.001f },
-    };
-    for (const auto& [id, value] : settings)
-        setParam(*h.processor, id, value);
-    h.processor->prepareToPlay(48000.0, 512);
-    juce::MidiBuffer chord;
-    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67 })
-        chord.addEvent(juce::MidiMessage::noteOn(1, note, 1.0f), 0);
-    const auto out = h.render(9600, chord);
+    const auto out = renderLoudChord(h, true);
     EXPECT_EQ(out.getMagnitude(0, 0, 9600), 1.99f);
     EXPECT_EQ(out.getMagnitude(1, 0, 9600), 1.99f);
 }
 
-TEST(EngineInLoop, ExtremeParametersStayFiniteAndBounded)
+TEST(EngineInLoop, ExtremeParametersStayFiniteAndSound)
 {
     // Every float parameter at its minimum, then at its maximum, with resonance
     // and drive at 1, 16 voices of 7 slots, and both filters.
@@ -96,15 +86,107 @@ TEST(EngineInLoop, ExtremeParametersStayFiniteAndBounded)
             juce::MidiBuffer midi;
             for (int v = 0; v < 16; ++v)
                 midi.addEvent(juce::MidiMessage::noteOn(1, 20 + v * 7, 1.0f), v);
-            const auto out = h.render(24000, midi);
+            // Looked at before the output stage, which would silence a non-finite sample.
+            const auto out = h.render(24000, midi, 512, true);
             for (int c = 0; c < 2; ++c)
+            {
                 for (int i = 0; i < out.getNumSamples(); ++i)
-                {
-                    const float x = out.getSample(c, i);
-                    ASSERT_TRUE(std::isfinite(x)) << "sample " << i;
-                    ASSERT_LE(std::abs(x), 1.99f);
-                }
+                    ASSERT_TRUE(std::isfinite(out.getSample(c, i))) << "sample " << i;
+                // Quiet at the maximum, whose attack takes 10 s, but there.
+                const double level = rms(out.getReadPointer(c), 12000, 24000);
+                EXPECT_GT(level, 1e-4) << (maximum ? "maximum" : "minimum") << ", filter " << filterType;
+                EXPECT_LT(level, 100.0) << (maximum ? "maximum" : "minimum") << ", filter " << filterType;
+            }
             EXPECT_EQ(h.processor->getEngine().countActiveVoices(), 16);
+        }
+    }
+}
+
+// A key pressed again while its note sounds, then let go once: what each voice
+// mode and the arpeggiator make of it, and that nothing is left sounding.
+TEST(EngineInLoop, TheSameKeyTwiceThenOneRelease)
+{
+    const struct
+    {
+        const char* label;
+        float voiceMode;
+        bool arpOn, latch;
+        int keyedVoices; // voices holding the key after the second press
+        bool restarts;   // the second press starts the sound again from silence
+        bool heldAfter;  // the key is still in the arpeggiator's list after the release
+    } cases[] = {
+        { "Poly: a second voice on the same note", 0.0f, false, false, 2, false, false },
+        { "Mono: voice 0 starts again", 1.0f, false, false, 1, true, false },
+        { "Legato: voice 0 goes on", 2.0f, false, false, 1, false, false },
+        { "Unison: voice 0 starts again", 3.0f, false, false, 1, true, false },
+        { "arpeggiator: the key once in the list", 0.0f, true, false, 1, false, false },
+        { "arpeggiator, latched: the key stays", 0.0f, true, true, 1, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        Harness h;
+        const std::pair<const char*, float> settings[] = {
+            { "voiceMode", c.voiceMode },
+            { "arpOn", c.arpOn ? 1.0f : 0.0f },
+            { "arpLatch", c.latch ? 1.0f : 0.0f },
+            { "step0", 1.0f }, // the arpeggiator's first note lasts its whole step
+            { "osc1Wave", 3.0f },
+            { "osc2Level", 0.0f },
+            { "subLevel", 0.0f },
+            { "drift", 0.0f },
+            { "ampA", 0.05f },
+            { "ampS", 1.0f },
+            { "ampR", 0.01f },
+            { "bypass", 1.0f },
+        };
+        for (const auto& [id, value] : settings)
+            setParam(*h.processor, id, value);
+        const auto& engine = h.processor->getEngine();
+        const auto keyed = [&]
+        {
+            int count = 0;
+            for (int v = 0; v < SynthEngine::numVoices; ++v)
+                count += engine.getVoice(v).isKeyHeld() && engine.getVoice(v).getNote() == 69 ? 1 : 0;
+            return count;
+        };
+        const auto at = [](const juce::MidiMessage& message)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(message, 0);
+            return midi;
+        };
+
+        const auto first = h.render(4800, at(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(127))));
+        const auto second = h.render(120, at(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(64))));
+        EXPECT_EQ(keyed(), c.keyedVoices) << c.label;
+        EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(69), 64.0f / 127.0f) << c.label;
+        const float before = first.getMagnitude(0, 4800 - 480, 480);
+        const float after = second.getMagnitude(0, 0, 120);
+        if (c.restarts)
+        {
+            EXPECT_LT(after, 0.1f * before) << c.label;
+        }
+        else
+        {
+            EXPECT_GT(after, 0.3f * before) << c.label; // Legato takes the new, lower velocity at once
+        }
+
+        h.render(4800); // past the arpeggiator's next step
+        h.render(48000, at(juce::MidiMessage::noteOff(1, 69)));
+        EXPECT_EQ(h.processor->getArpeggiator().isHeld(69), c.heldAfter) << c.label;
+        if (!c.heldAfter)
+        {
+            EXPECT_EQ(keyed(), 0) << c.label;
+        }
+        const auto tail = h.render(12000);
+        if (c.heldAfter)
+        {
+            EXPECT_GT(tail.getMagnitude(0, 0, 12000), 0.01f) << c.label << ": the latched key goes on";
+        }
+        else
+        {
+            EXPECT_EQ(tail.getMagnitude(0, 0, 12000), 0.0f) << c.label << ": a note is left sounding";
+            EXPECT_EQ(engine.countActiveVoices(), 0) << c.label;
         }
     }
 }

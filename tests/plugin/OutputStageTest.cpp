@@ -40,13 +40,24 @@ TEST(OutputStage, OneGainPerBlockOnItsTenMillisecondRamp)
         EXPECT_NEAR(x, 0.5f * (0.8f + 128.0f * 0.8f / 480.0f), 1e-6f);
 }
 
-TEST(OutputStage, LimitsEverySampleAndSilencesNonFiniteOnes)
+TEST(OutputStage, LimitsEverySampleAfterTheGainAndSilencesNonFiniteOnes)
 {
-    Stage s(2.0f);
     const float inf = std::numeric_limits<float>::infinity();
-    const auto out = s.run({ 5.0f, -5.0f, 0.25f, std::nanf(""), inf, -inf }, 2.0f);
-    const std::vector<float> expected{ 1.99f, -1.99f, 0.5f, 0.0f, 0.0f, 0.0f };
-    EXPECT_EQ(out, expected);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float in, gain, out;
+    } cases[] = {
+        { 0.0f, 1.0f, 0.0f },   { 1.5f, 1.0f, 1.5f },     { 2.5f, 1.0f, 1.99f },   { -7.0f, 1.0f, -1.99f },
+        { 1.99f, 1.0f, 1.99f }, { -1.99f, 1.0f, -1.99f }, { nan, 1.0f, 0.0f },     { inf, 1.0f, 0.0f },
+        { -inf, 1.0f, 0.0f },   { 5.0f, 2.0f, 1.99f },    { -5.0f, 2.0f, -1.99f }, { 0.25f, 2.0f, 0.5f },
+        { 1.0f, 2.0f, 1.99f },  { nan, 2.0f, 0.0f },      { inf, 2.0f, 0.0f },     { -inf, 2.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Stage s(c.gain);
+        EXPECT_EQ(s.run({ c.in }, c.gain), std::vector<float>{ c.out }) << c.in << " x " << c.gain;
+    }
 }
 
 TEST(OutputStage, VintageHoldsEachEvenSampleAndAddsQuietNoise)

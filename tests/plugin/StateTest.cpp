@@ -172,10 +172,17 @@ TEST(State, HostileBlocksNeverCrashOrPoisonTheOutput)
         p.setStateInformation(b.getData(), static_cast<int>(b.getSize()));
         for (int i = 0; i < numParameters; ++i)
             ASSERT_TRUE(std::isfinite(p.rawValue(i))) << parameterIdAt(i);
-        const auto& out = h.run(64);
+        // Looked at before the output stage, which would silence a non-finite sample.
+        juce::MidiBuffer note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 69), 300);
+        const auto& out = h.runBeforeOutputStage(512, note);
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 64; ++i)
+        {
+            for (int i = 0; i < 512; ++i)
                 ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
+            ASSERT_GT(out.getMagnitude(c, 256, 256), 0.01f); // and the note sounds
+        }
     }
 }
 

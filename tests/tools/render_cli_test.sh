@@ -64,14 +64,46 @@ assert frames == 66150, frames
 PY
 [ -s "$work/a.png" ] && [ "$(head -c 4 "$work/a.png" | tail -c 3)" = "PNG" ]; check "render writes a PNG" $?
 [ -s "$work/a.state" ]; check "render writes the state" $?
-"$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 0.1 --out "$work/b.wav" 2> /dev/null
+
+# Two renders of the same length compared after their first 0.1 s: exits 0
+# when their largest difference is "at-most" or "more-than" the bound given.
+cat > "$work/compare.py" <<'PY'
+import struct, sys
+def samples(path):
+    data = open(path, "rb").read()
+    pos = 12
+    while pos < len(data):
+        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if cid == b"data":
+            return struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
+        pos += 8 + size + (size & 1)
+how, bound, a, b = sys.argv[1], float(sys.argv[2]), samples(sys.argv[3]), samples(sys.argv[4])
+if len(a) != len(b):
+    sys.exit(1)
+difference = max(abs(x - y) for x, y in zip(a[9600:], b[9600:]))
+sys.exit(0 if (difference <= bound if how == "at-most" else difference > bound) else 1)
+PY
+sounds_as() { python3 "$work/compare.py" at-most 1e-6 "$1" "$2"; }
+sounds_unlike() { python3 "$work/compare.py" more-than 1e-3 "$1" "$2"; }
+
+# The saved state brings its settings back: the same phrase sounds as the
+# render that saved it, and unlike the defaults.
+phrase_args=(--midi "$work/phrase.mid" --bpm 100 --rate 44100 --block 128 --seconds 1.5)
+"$tool" render --plugin "$bundle" --state-in "$work/a.state" "${phrase_args[@]}" --out "$work/b.wav" 2> /dev/null
 check "render reads a saved state" $?
+"$tool" render --plugin "$bundle" "${phrase_args[@]}" --out "$work/plain.wav" 2> /dev/null
+sounds_as "$work/a.wav" "$work/b.wav"; check "a state read back sounds as the render that saved it" $?
+sounds_unlike "$work/plain.wav" "$work/b.wav"; check "a state read back sounds unlike the defaults" $?
 
 # Factory presets by label.
 [ "$("$tool" --list-presets | wc -l)" -eq 63 ] && [ "$("$tool" --list-presets | head -1)" = "Lead / Anthem Horizon" ]
 check "lists the 63 presets" $?
-"$tool" render --plugin "$bundle" --preset "Chord / Trance Lantern" --seconds 0.5 --out "$work/c.wav" 2> /dev/null
+"$tool" render --plugin "$bundle" --preset "Chord / Trance Lantern" "${phrase_args[@]}" --state-out "$work/c.state" \
+  --out "$work/c.wav" 2> /dev/null
 check "renders a preset" $?
+sounds_unlike "$work/plain.wav" "$work/c.wav"; check "a preset sounds unlike the defaults" $?
+"$tool" render --plugin "$bundle" --state-in "$work/c.state" "${phrase_args[@]}" --out "$work/d.wav" 2> /dev/null
+sounds_as "$work/c.wav" "$work/d.wav"; check "a preset's saved state sounds as the preset" $?
 expect_failure "unknown preset" render --plugin "$bundle" --preset "lead / anthem horizon" --out "$work/out.wav"
 
 expect_failure "missing module" render --plugin "$work/none.vst3" --out "$work/out.wav"
@@ -231,19 +263,7 @@ if [ -d "$lv2" ]; then
   # Two renders are the same sound: equal within 1e-4 after 0.1 s (an LV2 host
   # hands the values over with the first block, so the first milliseconds
   # glide from the defaults).
-  cat > "$work/same.py" <<'PY'
-import struct, sys
-def samples(path):
-    data = open(path, "rb").read()
-    pos = 12
-    while pos < len(data):
-        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if cid == b"data":
-            return struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
-        pos += 8 + size + (size & 1)
-a, b = samples(sys.argv[1]), samples(sys.argv[2])
-sys.exit(0 if len(a) == len(b) and max(abs(x - y) for x, y in zip(a[9600:], b[9600:])) <= 1e-4 else 1)
-PY
+  lv2_sounds_as() { python3 "$work/compare.py" at-most 1e-4 "$1" "$2"; }
   # Each row: the skewed parameter set, then the context that makes it heard.
   rows=("cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "filterD=2" "osc2Semis=7" "osc2Cents=-30"
     "lfo2Rate=5 lfo2Depth=0.6" "reverbPreDelay=120 reverbMix=0.5 bypass=0" "delayHigh=2500 delayMix=0.5 bypass=0"
@@ -259,7 +279,7 @@ PY
         "$tool" render --plugin "$plugin" --set resonance=0.5 --set bypass=1 "${context_args[@]}" "${args[@]}" \
           --seconds 1 --out "$work/$format.wav" 2> "$work/$format.err"
       done
-      python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "$assignment by --$how: LV2 sounds as VST3" $?
+      lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "$assignment by --$how: LV2 sounds as VST3" $?
     done
   done
   # Every parameter at once, set away from its default (floats at 0.3 of their
@@ -288,7 +308,7 @@ PY
       plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
       "$tool" render --plugin "$plugin" "${all_args[@]}" --seconds 1.5 --out "$work/$format.wav" 2> /dev/null
     done
-    python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "all 91 parameters by --$how: LV2 sounds as VST3" $?
+    lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "all 91 parameters by --$how: LV2 sounds as VST3" $?
   done
   # A render through LV2 reports no error.
   ! grep -qi "error" "$work/lv2.err" && grep -q "^rendered " "$work/lv2.err"; check "an LV2 render prints no error line" $?
@@ -301,7 +321,7 @@ PY
     "$tool" render --plugin "$plugin" --preset "$("$tool" --list-presets | sed -n 5p)" --set bypass=1 --seconds 1 \
       --out "$work/$format.wav" 2> /dev/null
   done
-  python3 "$work/same.py" "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
+  lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
 fi
 
 echo "$passes passed, $failures failed"

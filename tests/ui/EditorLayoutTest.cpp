@@ -113,3 +113,51 @@ TEST(EditorLayout, ControlCountsAndCaptions)
     EXPECT_EQ(constrainer->getMaximumHeight(), 1600);
     EXPECT_TRUE(CorvaneAudioProcessorEditor::creditText().startsWith("CREATED BY OLVENNA / "));
 }
+
+// At any size the host may give, every control is inside the window and none
+// covers another.
+TEST(EditorLayout, NoControlLeavesTheWindowOrCoversAnotherAtAnySize)
+{
+    EditorFixture f;
+    auto& e = f.editor;
+    std::vector<std::pair<juce::String, juce::Component*>> controls = {
+        { "title", &Internals::titleLabel(e) },
+        { "presets", &Internals::presetBox(e) },
+        { "previous", &Internals::prevPresetButton(e) },
+        { "next", &Internals::nextPresetButton(e) },
+        { "scope", &Internals::scope(e) },
+    };
+    for (int k = 0; k < 4; ++k)
+        controls.emplace_back("preview " + juce::String(k), &Internals::shapePreview(e, k));
+    for (int k = 0; k < 16; ++k)
+        controls.emplace_back("step " + juce::String(k), &Internals::stepSlider(e, k));
+    for (const auto& entry : Internals::knobs(e))
+        controls.emplace_back("knob " + entry.knob->getLabel().getText(), entry.knob.get());
+    for (const auto& entry : Internals::combos(e))
+    {
+        controls.emplace_back("caption " + entry.caption->getText(), entry.caption.get());
+        controls.emplace_back("box " + entry.box->getName(), entry.box.get());
+    }
+    for (const auto& entry : Internals::toggles(e))
+        controls.emplace_back("switch " + entry.button->getButtonText(), entry.button.get());
+
+    for (const auto& [width, height] : { std::pair{ 1000, 760 }, std::pair{ 1400, 1000 }, std::pair{ 1733, 1213 },
+                                         std::pair{ 2000, 1600 }, std::pair{ 1000, 1600 }, std::pair{ 2000, 760 } })
+    {
+        e.setSize(width, height);
+        const auto size = juce::String(width) + " x " + juce::String(height);
+        // Unrounded, less a hundredth of a pixel: scaled neighbours share an edge.
+        std::vector<juce::Rectangle<float>> shown;
+        for (const auto& [name, control] : controls)
+        {
+            const auto area = e.getLocalArea(control, control->getLocalBounds().toFloat());
+            EXPECT_FALSE(area.isEmpty()) << size << ": " << name;
+            EXPECT_TRUE(e.getLocalBounds().toFloat().contains(area)) << size << ": " << name << " at " << area.toString();
+            shown.push_back(area.reduced(0.01f));
+        }
+        for (size_t a = 0; a < shown.size(); ++a)
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a].intersects(shown[b])) << size << ": " << controls[a].first << " " << shown[a].toString()
+                                                            << " covers " << controls[b].first << " " << shown[b].toString();
+    }
+}
