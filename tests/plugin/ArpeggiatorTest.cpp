@@ -143,13 +143,14 @@ TEST(Arpeggiator, StepTimingAndNoteLength)
     for (const auto& row : rows)
     {
         ArpRecorder r(row.rate);
-        r.run(2 * row.step + 1, press({ 60, 64 }));
+        r.run(2 * row.step + 1, press({ 60, 64 }, 0, 0.5f)); // velocity 64 of 127
+        const float velocity = 64.0f / 127.0f;
         const std::vector<NoteEvent> expected = {
-            { 0, 60, true, 1.0f },
+            { 0, 60, true, velocity },
             { row.release, 60, false, 0.0f },
-            { row.step, 64, true, 1.0f },
+            { row.step, 64, true, velocity },
             { row.step + row.release, 64, false, 0.0f },
-            { 2 * row.step, 60, true, 1.0f },
+            { 2 * row.step, 60, true, velocity },
         };
         EXPECT_EQ(r.events, expected) << row.rate << " Hz";
     }

@@ -146,3 +146,30 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
         EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
     }
 }
+
+// The output gain's glide ends 10 ms after a change, the cutoff's 15 ms after,
+// at every rate: each lands on its target within the block (gain) or the
+// 16-sample step (cutoff) that holds that moment, and not before.
+TEST(BlockLoop, SmoothersEndTheirGlidesOnTime)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        Harness h(rate);
+        setParam(*h.processor, "outputGain", 1.6f);
+        setParam(*h.processor, "cutoff", 1000.0f);
+        const float cutoff = getParam(*h.processor, "cutoff"); // 1000, as the parameter stores it
+        int gainEnd = -1, cutoffEnd = -1;
+        for (int rendered = 16; rendered <= static_cast<int>(rate * 0.02) && (gainEnd < 0 || cutoffEnd < 0); rendered += 16)
+        {
+            h.run(16);
+            if (gainEnd < 0 && h.processor->getOutputStage().getGain() == 1.6f)
+                gainEnd = rendered;
+            if (cutoffEnd < 0 && Internals::cutoffSmootherValue(*h.processor) == cutoff)
+                cutoffEnd = rendered;
+        }
+        EXPECT_GE(gainEnd, static_cast<int>(rate * 0.01)) << rate;
+        EXPECT_LT(gainEnd, static_cast<int>(rate * 0.01) + 16) << rate;
+        EXPECT_GE(cutoffEnd, static_cast<int>(rate * 0.015) - 15) << rate; // each move covers 16 steps
+        EXPECT_LT(cutoffEnd, static_cast<int>(rate * 0.015) + 16) << rate;
+    }
+}
