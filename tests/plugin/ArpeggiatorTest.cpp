@@ -133,40 +133,72 @@ TEST(Arpeggiator, ModeSequences)
 TEST(Arpeggiator, StepTimingAndNoteLength)
 {
     // 120 BPM, 1/16: S = 0.125 s of samples. A step lasts the whole number of
-    // samples not below S; level 0.75 releases at the first sample past 0.75 S.
+    // samples not below S; a step's note is released at the first sample past
+    // its level's share of S: level 0.75 (the default) part-way, level 0 on the
+    // step's second sample, level 1 only by the next step. Velocity 64 of 127.
+    const float v = 64.0f / 127.0f;
     const struct
     {
+        const char* label;
         double rate;
-        int step;
-        int release;
-    } rows[] = { { 44100.0, 5513, 4135 }, { 48000.0, 6000, 4501 }, { 96000.0, 12000, 9001 }, { 192000.0, 24000, 18001 } };
+        float level; // every step's; below 0: the default
+        std::initializer_list<int> keys;
+        int samples;
+        std::vector<NoteEvent> expected;
+    } rows[] = {
+        { "level 0.75",
+          44100.0,
+          -1.0f,
+          { 60, 64 },
+          11027,
+          { { 0, 60, true, v }, { 4135, 60, false, 0 }, { 5513, 64, true, v }, { 9648, 64, false, 0 }, { 11026, 60, true, v } } },
+        { "level 0.75",
+          48000.0,
+          -1.0f,
+          { 60, 64 },
+          12001,
+          { { 0, 60, true, v },
+            { 4501, 60, false, 0 },
+            { 6000, 64, true, v },
+            { 10501, 64, false, 0 },
+            { 12000, 60, true, v } } },
+        { "level 0.75",
+          96000.0,
+          -1.0f,
+          { 60, 64 },
+          24001,
+          { { 0, 60, true, v },
+            { 9001, 60, false, 0 },
+            { 12000, 64, true, v },
+            { 21001, 64, false, 0 },
+            { 24000, 60, true, v } } },
+        { "level 0.75",
+          192000.0,
+          -1.0f,
+          { 60, 64 },
+          48001,
+          { { 0, 60, true, v },
+            { 18001, 60, false, 0 },
+            { 24000, 64, true, v },
+            { 42001, 64, false, 0 },
+            { 48000, 60, true, v } } },
+        { "level 0",
+          48000.0,
+          0.0f,
+          { 60 },
+          6002,
+          { { 0, 60, true, v }, { 1, 60, false, 0 }, { 6000, 60, true, v }, { 6001, 60, false, 0 } } },
+        { "level 1", 48000.0, 1.0f, { 60, 62 }, 6001, { { 0, 60, true, v }, { 6000, 60, false, 0 }, { 6000, 62, true, v } } },
+    };
     for (const auto& row : rows)
     {
         ArpRecorder r(row.rate);
-        r.run(2 * row.step + 1, press({ 60, 64 }, 0, 0.5f)); // velocity 64 of 127
-        const float velocity = 64.0f / 127.0f;
-        const std::vector<NoteEvent> expected = {
-            { 0, 60, true, velocity },
-            { row.release, 60, false, 0.0f },
-            { row.step, 64, true, velocity },
-            { row.step + row.release, 64, false, 0.0f },
-            { 2 * row.step, 60, true, velocity },
-        };
-        EXPECT_EQ(r.events, expected) << row.rate << " Hz";
+        if (row.level >= 0.0f)
+            for (int k = 0; k < 16; ++k)
+                setParam(*r.h.processor, idOf(stepParam(k)), row.level);
+        r.run(row.samples, press(row.keys, 0, 0.5f));
+        EXPECT_EQ(r.events, row.expected) << row.label << " at " << row.rate << " Hz";
     }
-
-    ArpRecorder zero; // level 0: released on the step's second sample
-    for (int k = 0; k < 16; ++k)
-        setParam(*zero.h.processor, idOf(stepParam(k)), 0.0f);
-    zero.run(6002, press({ 60 }));
-    EXPECT_EQ(zero.events, (std::vector<NoteEvent>{
-                               { 0, 60, true, 1.0f }, { 1, 60, false, 0 }, { 6000, 60, true, 1.0f }, { 6001, 60, false, 0 } }));
-
-    ArpRecorder full; // level 1: released by the next step
-    for (int k = 0; k < 16; ++k)
-        setParam(*full.h.processor, idOf(stepParam(k)), 1.0f);
-    full.run(6001, press({ 60, 62 }));
-    EXPECT_EQ(full.events, (std::vector<NoteEvent>{ { 0, 60, true, 1.0f }, { 6000, 60, false, 0 }, { 6000, 62, true, 1.0f } }));
 }
 
 TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
