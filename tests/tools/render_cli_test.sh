@@ -185,6 +185,57 @@ write_midi "$work/longsysex.mid" 480 "[(0, [0x90, 69, 100]), (100, [0xF0, 0x7F, 
 expect_failure "a system-exclusive event longer than its track" render --plugin "$bundle" --midi "$work/longsysex.mid" --out "$work/out.wav"
 grep -q "longer than its track" "$work/stderr"; check "says which event is broken" $?
 
+# MIDI files as sequencers write them: chunks of kinds the tool does not know
+# (before, between or after the tracks, or empty) are skipped by their length;
+# a longer header is read for its six bytes; a format 2 file's tracks are
+# patterns played one after another; SMPTE time counts frames. Each row: a
+# name, the chunks (a Python list), and when the note (A4) must sound.
+cat > "$work/chunks.py" <<'PY'
+import struct, sys
+def track(events):  # (delta ticks, bytes) pairs, then the end of the track
+    body = b"".join(bytes([d]) + bytes(e) for d, e in events) + b"\x00\xFF\x2F\x00"
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+def header(fmt, tracks, division, extra=b""):
+    body = struct.pack(">HHh", fmt, tracks, division) + extra
+    return b"MThd" + struct.pack(">I", len(body)) + body
+def chunk(kind, payload):
+    return kind + struct.pack(">I", len(payload)) + payload
+note = [(0, [0x90, 69, 100]), (0x60, [0x80, 69, 0])]  # 96 of 480 ticks: 0.1 s at 120 BPM
+open(sys.argv[1], "wb").write(b"".join(eval(sys.argv[2])))
+PY
+midi_rows=(
+  "before-tracks|[header(1, 1, 480), chunk(b'XFIH', b'style data'), track(note)]|0 0.1"
+  "between-tracks|[header(1, 2, 480), track([]), chunk(b'LYRC', b'la la'), track(note)]|0 0.1"
+  "after-tracks|[header(1, 1, 480), track(note), chunk(b'XFKM', b'\\x01\\x02')]|0 0.1"
+  "empty-chunk|[header(1, 1, 480), chunk(b'Xemp', b''), track(note)]|0 0.1"
+  "long-header|[header(1, 1, 480, b'\\x00\\x00'), track(note)]|0 0.1"
+  "format-0|[header(0, 1, 480), track(note)]|0 0.1"
+  "format-2|[header(2, 2, 480), track([(0x83, [0x60, 0x90, 60, 0]), (0, [0x80, 60, 0])]), track(note)]|0.5 0.6"
+  "smpte|[header(1, 1, -(25 << 8) + 40), track([(0, [0x90, 69, 100]), (0x7F, [0x80, 69, 0])])]|0 0.12"
+)
+for row in "${midi_rows[@]}"; do
+  IFS='|' read -r name chunks window <<< "$row"
+  python3 "$work/chunks.py" "$work/$name.mid" "$chunks"
+  "$tool" render --plugin "$bundle" --midi "$work/$name.mid" --set bypass=1 --set ampR=0.01 --seconds 1 \
+    --out "$work/$name.wav" 2> "$work/log"
+  check "a MIDI file with $name renders" $?
+  read -r from to <<< "$window"
+  below -40 "$(peak_db "$work/$name.wav" "$from" "$to")"; check "its note sounds ($name)" $?
+  below "$(peak_db "$work/$name.wav" 0.7 1)" -200; check "its note ends ($name)" $?
+done
+# Format 2 plays its patterns in turn: nothing sounds before the second one.
+below "$(peak_db "$work/format-2.wav" 0 0.45)" -200; check "format 2 waits for its second pattern" $?
+python3 "$work/chunks.py" "$work/no-tracks.mid" "[header(1, 0, 480)]"
+"$tool" render --plugin "$bundle" --midi "$work/no-tracks.mid" --out "$work/no-tracks.wav" 2> "$work/log"
+check "a MIDI file without tracks renders (silence)" $?
+for bad in "unknown-past-end|[header(1, 1, 480), track(note), b'XFKM' + struct.pack('>I', 100) + b'short']|runs past the end" \
+  "format-3|[header(3, 1, 480), track(note)]|format 3" "no-tick-length|[header(1, 1, 0), track(note)]|time division"; do
+  IFS='|' read -r name chunks reason <<< "$bad"
+  python3 "$work/chunks.py" "$work/$name.mid" "$chunks"
+  expect_failure "a MIDI file with $name" render --plugin "$bundle" --midi "$work/$name.mid" --out "$work/out.wav"
+  grep -q "$reason" "$work/stderr"; check "says why ($name)" $?
+done
+
 # More than 2048 events in one block: the note after them still sounds.
 write_midi "$work/many.mid" 9600 "[(t, [0x80, 30, 0]) for t in range(2500)] + [(2600, [0x90, 69, 100])]"
 "$tool" render --plugin "$bundle" --midi "$work/many.mid" --block 8192 --seconds 0.5 --out "$work/many.wav" 2> "$work/log"
