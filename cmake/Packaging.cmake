@@ -70,6 +70,11 @@ install(CODE "
     endforeach()
 ")
 
+# The package's file times are the build's date too (CPack's archives honour
+# SOURCE_DATE_EPOCH, set here for cpack unless set outside).
+file(WRITE "${packaging}/cpack-project.cmake"
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n    set(ENV{SOURCE_DATE_EPOCH} ${CORVANE_SOURCE_DATE_EPOCH})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE "${packaging}/cpack-project.cmake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -9,6 +9,7 @@ build="$1"
 source_dir="$2"
 version="$3"
 release_date="$4"
+epoch="$5" # the build's SOURCE_DATE_EPOCH
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -110,6 +111,20 @@ grep -q "<release version=\"$version\" date=\"$release_date\"" "$root/usr/share/
 check "the metainfo's release" $?
 grep -q "\"Version\": \"$version\"" "$root/usr/lib/vst3/Corvane.vst3/Contents/Resources/moduleinfo.json"
 check "the VST3 module's version" $?
+
+# Reproducible: no folder of the build or of its sources is compiled into a
+# binary, the one date compiled in is the build's date, and every file in the
+# package carries that date as its time.
+compiled_date="$(LC_ALL=C date -u -d "@$epoch" '+%b %e %Y')"
+for binary in usr/bin/corvane usr/bin/corvane-render usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so \
+  usr/lib/lv2/Corvane.lv2/libCorvane.so; do
+  ! strings -a "$root/$binary" | grep -qF -e "$build" -e "$source_dir"; check "/$binary holds no build or source path" $?
+  dates="$(LC_ALL=C strings -a "$root/$binary" | grep -E '^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] [0-9]{4}$' | sort -u)"
+  [ "$dates" = "$compiled_date" ]; check "/$binary holds the build's date ($compiled_date) and no other: $dates" $?
+done
+file_time="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
+[ -z "$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar tv --full-time | awk '{print $4" "$5}' | grep -vxF "$file_time")" ]
+check "every file's time is the build's date" $?
 
 tool="$root/usr/bin/corvane-render"
 for bundle in usr/lib/vst3/Corvane.vst3 usr/lib/lv2/Corvane.lv2; do

@@ -9,14 +9,14 @@ namespace corvane::host
 
 juce::File defaultPluginPath()
 {
-    // The module of this build; once installed (no build tree), the one
-    // installed beside the tool (bin/../lib/vst3).
-    const juce::File built(CORVANE_DEFAULT_PLUGIN);
+    // The module of this build, found from the program's folder (the tool and
+    // the tests sit one folder below the build tree's top); once installed (no
+    // build tree), the one installed beside the tool (bin/../lib/vst3).
+    const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    const auto built = folder.getParentDirectory().getChildFile(CORVANE_BUILT_PLUGIN);
     if (built.exists())
         return built;
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getSiblingFile("lib/vst3/Corvane.vst3");
+    return folder.getSiblingFile("lib/vst3/Corvane.vst3");
 }
 
 LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
