@@ -64,7 +64,7 @@ setup_private_apt() {
 # Downloads JUCE's source package into the folder $1 and prints the version
 # taken: the pinned one; when the index does not have it, the index is read
 # anew; when Debian 13 has moved on, the newest revision of the same 8.0.x
-# series (said on stderr, so that a fresh machine still builds).
+# series, said on stderr and kept only if every patch applies to it exactly.
 fetch_juce_source() {
   local into="$1" series newest
   if (cd "$into" && apt-get "${apt_opts[@]}" source --download-only "juce=$JUCE_DEB_VERSION") >&2 2>/dev/null; then
@@ -84,7 +84,7 @@ fetch_juce_source() {
     log "no juce ${series}.x source package in Debian 13"
     exit 1
   fi
-  log "juce=$JUCE_DEB_VERSION is gone from Debian 13: taking juce=$newest instead (pin it in scripts/versions.sh)"
+  log "juce=$JUCE_DEB_VERSION is gone from Debian 13: trying juce=$newest, taken only if every patch applies to it exactly"
   (cd "$into" && apt-get "${apt_opts[@]}" source --download-only "juce=$newest") >&2
   echo "$newest"
 }
@@ -105,15 +105,31 @@ if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" 
   (cd "$work" && tar xf "juce_${juce_upstream}.orig.tar.xz" && tar xf "juce_${juce_deb_version}.debian.tar.xz")
   juce_tree="$(cd "$work" && ls -d JUCE-*/ | head -1)"
   [ "$juce_tree" = "JUCE-$JUCE_VERSION/" ] || mv "$work/$juce_tree" "$work/JUCE-$JUCE_VERSION"
-  (cd "$work/JUCE-$JUCE_VERSION" && while read -r p; do
+  # Every patch applies exactly (no fuzz, no reversed hunk) or the bootstrap
+  # stops and names it: a guard that lands in the wrong place guards nothing.
+  apply_exactly() { # $1 the patch file, $2 what to call it
+    if ! (cd "$work/JUCE-$JUCE_VERSION" &&
+      patch -p1 -F0 --forward --silent --binary --no-backup-if-mismatch < "$1") > "$work/patch.log" 2>&1; then
+      log "$2 does not apply exactly to juce=$juce_deb_version:"
+      cat "$work/patch.log" >&2
+      if [ "$juce_deb_version" != "$JUCE_DEB_VERSION" ]; then
+        log "(the pinned juce=$JUCE_DEB_VERSION is gone from Debian 13: mend the patch for juce=$juce_deb_version and pin it in scripts/versions.sh)"
+      fi
+      exit 1
+    fi
+  }
+  while read -r p; do
     case "$p" in ''|'#'*) continue ;; esac
-    patch -p1 --forward --silent < "../debian/patches/$p"
-  done < ../debian/patches/series)
-  (cd "$work/JUCE-$JUCE_VERSION" && while read -r p; do
+    apply_exactly "$work/debian/patches/$p" "Debian's patch $p"
+  done < "$work/debian/patches/series"
+  while read -r p; do
     case "$p" in ''|'#'*) continue ;; esac
     log "applying our patch $p"
-    patch -p1 --forward --silent --binary < "$our_patches/$p"
-  done < "$our_patches/series")
+    apply_exactly "$our_patches/$p" "our patch $p"
+  done < "$our_patches/series"
+  if [ "$juce_deb_version" != "$JUCE_DEB_VERSION" ]; then
+    log "every patch applies exactly to juce=$juce_deb_version: building with it in place of the pinned juce=$JUCE_DEB_VERSION"
+  fi
   mv "$work/JUCE-$JUCE_VERSION" "$juce_dir"
   rm -rf "$work"
   printf '%s\n' "$juce_deb_version" > "$juce_dir/.corvane-source"
