@@ -96,11 +96,7 @@ public:
 
     /** What processSample does for numSamples samples of silence while isResting():
         the write position moves on; the samples stay 0. */
-    void skip(int numSamples) noexcept
-    {
-        if (!line.isEmpty())
-            line.skip(numSamples);
-    }
+    void skip(int numSamples) noexcept { line.skip(numSamples); }
 
 private:
     /** One stereo sample in place, written at line position w: reads the echo,

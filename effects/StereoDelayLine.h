@@ -68,9 +68,12 @@ public:
             writeIndex = 0;
     }
 
-    /** What numSamples pushes of silence do while holdsSilence(): only the write position moves. */
+    /** What numSamples pushes of silence do while holdsSilence(): only the write
+        position moves (nothing at all on an empty line). */
     void skip(int numSamples) noexcept
     {
+        if (left.empty())
+            return;
         writeIndex = (writeIndex + static_cast<uint64_t>(numSamples)) % left.size();
         quiet.skip(numSamples);
     }

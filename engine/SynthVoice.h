@@ -11,6 +11,12 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals;
+}
+class SynthEngine;
+
 /** One voice's own state: note, velocity, drift, key tracking and noise. Its
     envelopes are one lane of the engine's EnvelopeLanes, and its unison slots'
     oscillators and filters run in the engine's slot lanes. */
@@ -68,7 +74,6 @@ public:
     float getFrequency() const noexcept { return frequency; }
     float getDriftCents() const noexcept { return driftCents; }
     bool isKeyHeld() const noexcept { return keyHeld; }
-    uint64_t age = 0;
 
     /** The voice's white-noise source: uniform in [-1, 1). */
     float nextRandom() noexcept { return static_cast<float>(xorshift32(rngState)) * 4.656612873077393e-10f - 1.0f; }
@@ -82,6 +87,9 @@ public:
     static float unisonPosition(int i, int n) noexcept;
 
 private:
+    friend class SynthEngine;      // sets the age at each note start and steals by it
+    friend struct test::Internals; // tests/support/Internals.h: what tests read inside
+
     void setEnvelope(lanes::EnvelopeLanes& envelope, float attack, float decay, float sustain, float release) const noexcept;
 
     lanes::EnvelopeLanes* ampEnv = nullptr; // the engine's envelopes; this voice is one lane
@@ -94,6 +102,7 @@ private:
     float frequency = 440.0f;
     uint32_t rngState = 0x12345678u;
     bool keyHeld = false;
+    uint64_t age = 0; // the engine's note-start count at this voice's last start
     // keyFactor changes only with the note and the key tracking.
     int keyFactorNote = -1;
     float keyFactorTrack = -1.0f;

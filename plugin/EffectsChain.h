@@ -57,7 +57,7 @@ EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
 class EffectsChain
 {
 public:
-    /** The stages after the chorus, as flags of getRestingStages. */
+    /** The stages after the chorus, as flags of the stages that rested in a block. */
     enum RestingStage
     {
         restingPhaser = 1,
@@ -75,10 +75,6 @@ public:
     /** After the voices, in place on numSamples of both channels: the chorus, the
         phaser, delay, reverb and saturation. */
     void processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept;
-
-    const StereoChorus& getChorus() const noexcept { return chorus; }
-    const PingPongDelay& getDelay() const noexcept { return delay; }
-    const PreDelayReverb& getReverb() const noexcept { return reverb; }
 
 private:
     friend struct test::Internals;

@@ -80,13 +80,6 @@ public:
     const corvane::ScopeBuffer& getScopeBuffer() const noexcept { return scopeBuffer; }
     uint32_t getScopeWritePosition() const noexcept { return scopeWritePosition.load(std::memory_order_relaxed); }
 
-    // The parts the processor conducts.
-    const corvane::SynthEngine& getEngine() const noexcept { return engine; }
-    const corvane::Arpeggiator& getArpeggiator() const noexcept { return arpeggiator; }
-    const corvane::EffectsChain& getEffects() const noexcept { return effects; }
-    const corvane::OutputStage& getOutputStage() const noexcept { return outputStage; }
-    float getCurrentBpm() const noexcept { return currentBpm; }
-
 private:
     friend struct corvane::test::Internals;
 

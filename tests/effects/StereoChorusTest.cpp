@@ -10,11 +10,20 @@
 
 using namespace corvane;
 
+TEST(StereoChorus, LinesHoldEightyMillisecondsAtEveryRate)
+{
+    for (const auto& [rate, length] : { std::pair{ 44100.0, 3532u }, std::pair{ 48000.0, 3844u }, std::pair{ 96000.0, 7684u } })
+    {
+        StereoChorus chorus;
+        chorus.prepare(rate);
+        EXPECT_EQ(chorus.getLineLength(), length) << rate;
+    }
+}
+
 TEST(StereoChorus, MixZeroPassesTheInputExactlyWhileTheLinesFill)
 {
     StereoChorus chorus;
     chorus.prepare(48000.0);
-    EXPECT_EQ(chorus.getLineLength(), 3844u);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (int i = 0; i < 4800; ++i)
@@ -41,7 +50,6 @@ TEST(StereoChorus, SilenceGivesOnlyTheDitherDifferentPerChannel)
 {
     StereoChorus chorus;
     chorus.prepare(44100.0);
-    EXPECT_EQ(chorus.getLineLength(), 3532u);
     int differing = 0;
     float peak = 0.0f;
     for (int i = 0; i < 44100; ++i)

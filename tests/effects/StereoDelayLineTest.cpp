@@ -55,4 +55,6 @@ TEST(StereoDelayLine, KnowsWhenItHoldsOnlyZerosAndSkipsSilenceLikePushingIt)
 
     StereoDelayLine empty; // a stage with an unsized line passes its signal through
     EXPECT_TRUE(empty.isEmpty());
+    empty.skip(64); // and may skip silence like any other: nothing moves
+    EXPECT_EQ(empty.writePosition(), 0u);
 }

@@ -84,7 +84,7 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
     for (int i = 0; i < 8; ++i)
         engine.noteOn(60 + i, 1.0f, p);
     EXPECT_EQ(activeVoices(engine), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7 }));
-    EXPECT_EQ(engine.getVoice(0).age, 1u);
+    EXPECT_EQ(Internals::voiceAge(engine.getVoice(0)), 1u);
     engine.noteOn(80, 1.0f, p);
     EXPECT_EQ(engine.getVoice(0).getNote(), 80); // the earliest started voice
     EXPECT_EQ(activeVoices(engine).size(), 8u);
@@ -125,7 +125,7 @@ TEST(SynthEngine, MonoAndLegato)
     render(mono, p, 4800);
     mono.noteOn(64, 0.5f, p);
     EXPECT_EQ(mono.getVoice(0).getNote(), 64);
-    EXPECT_EQ(mono.getVoice(0).age, 2u);
+    EXPECT_EQ(Internals::voiceAge(mono.getVoice(0)), 2u);
     mono.noteOff(60); // not voice 0's note any more: nothing happens
     EXPECT_TRUE(mono.getVoice(0).isKeyHeld());
     mono.noteOff(64);
@@ -139,7 +139,7 @@ TEST(SynthEngine, MonoAndLegato)
     const float drift = legato.getVoice(0).getDriftCents();
     legato.noteOn(72, 0.5f, p);
     EXPECT_EQ(legato.getVoice(0).getNote(), 72);
-    EXPECT_EQ(legato.getVoice(0).age, 1u); // no restart
+    EXPECT_EQ(Internals::voiceAge(legato.getVoice(0)), 1u); // no restart
     EXPECT_EQ(legato.getVoice(0).getDriftCents(), drift);
     const auto out = render(legato, p, 9600);
     // No envelope restart: the level jumps straight to the new velocity.
@@ -150,7 +150,7 @@ TEST(SynthEngine, MonoAndLegato)
     legato.noteOff(72);
     render(legato, p, 10);
     legato.noteOn(74, 1.0f, p);
-    EXPECT_EQ(legato.getVoice(0).age, 2u);
+    EXPECT_EQ(Internals::voiceAge(legato.getVoice(0)), 2u);
 }
 
 TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)

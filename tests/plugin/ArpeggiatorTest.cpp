@@ -48,12 +48,12 @@ struct ArpRecorder
             for (auto it = range.first; it != range.second; ++it)
                 block.addEvent(it->second, 0);
             h.run(1, block);
-            const auto& engine = h.processor->getEngine();
+            const auto& engine = Internals::engine(*h.processor);
             for (int v = 0; v < SynthEngine::numVoices; ++v)
             {
                 const auto& voice = engine.getVoice(v);
                 auto& seen = voices[static_cast<size_t>(v)];
-                if (voice.age != seen.age)
+                if (Internals::voiceAge(voice) != seen.age)
                 {
                     if (seen.held)
                         events.push_back({ now, seen.note, false, 0.0f });
@@ -63,7 +63,7 @@ struct ArpRecorder
                 {
                     events.push_back({ now, seen.note, false, 0.0f });
                 }
-                seen = { voice.age, voice.getNote(), voice.isKeyHeld() };
+                seen = { Internals::voiceAge(voice), voice.getNote(), voice.isKeyHeld() };
             }
         }
     }
@@ -207,7 +207,7 @@ TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
     r.run(9000, press({ 64 }, 3000));
     ASSERT_FALSE(r.events.empty());
     EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 1.0f })); // the next step boundary, not at once
-    EXPECT_EQ(r.h.processor->getArpeggiator().stepIndex(), 1);
+    EXPECT_EQ(Internals::arpeggiator(*r.h.processor).stepIndex(), 1);
 }
 
 TEST(Arpeggiator, ChordPlaysEveryHeldNoteWithItsVelocity)
@@ -258,7 +258,7 @@ TEST(Arpeggiator, PrepareForgetsLatchedNotesAndRestartsTheCounter)
     midi.emplace(10, juce::MidiMessage::noteOff(1, 60));
     r.run(7000, midi);
     r.h.processor->prepareToPlay(48000.0, 512);
-    EXPECT_EQ(r.h.processor->getArpeggiator().stepIndex(), 0);
+    EXPECT_EQ(Internals::arpeggiator(*r.h.processor).stepIndex(), 0);
     const auto before = r.startedNotes().size();
     r.run(13000);
     EXPECT_EQ(r.startedNotes().size(), before); // nothing latched any more
@@ -313,7 +313,7 @@ TEST(Arpeggiator, NoStuckNotes)
                       setParam(*r.h.processor, "arpOn", 0.0f);
               });
         EXPECT_EQ(r.heldVoices(), 0);
-        EXPECT_EQ(r.h.processor->getArpeggiator().lastNote(), -1);
+        EXPECT_EQ(Internals::arpeggiator(*r.h.processor).lastNote(), -1);
     }
     // Chord to a single-note mode while the chord sounds (level 1: held to the next step).
     {
@@ -373,7 +373,7 @@ TEST(Arpeggiator, AReleasedNoteEndsAfterItsReleaseTime)
         for (int i = 48000 * 5 / 2 + 64; i < out.getNumSamples(); ++i)
             tail = std::max(tail, std::abs(out.getSample(c, i)));
     EXPECT_EQ(tail, 0.0f);
-    EXPECT_EQ(p.getEngine().countActiveVoices(), 0);
+    EXPECT_EQ(Internals::engine(p).countActiveVoices(), 0);
 }
 
 TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
@@ -382,9 +382,9 @@ TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
     setParam(*r.h.processor, "arpMode", 2.0f);
     // Two held notes: 60 (counter 0), 64 (counter 1, turn), 60 (counter 0, turn) ...
     r.run(6000 * 2 - 10, press({ 60, 64 }));
-    ASSERT_EQ(r.h.processor->getArpeggiator().direction(), 1);
+    ASSERT_EQ(Internals::arpeggiator(*r.h.processor).direction(), 1);
     r.run(6000 * 1 + 10);
-    ASSERT_EQ(r.h.processor->getArpeggiator().direction(), -1); // left descending by the last step
+    ASSERT_EQ(Internals::arpeggiator(*r.h.processor).direction(), -1); // left descending by the last step
     r.h.processor->prepareToPlay(48000.0, 512);
     r.events.clear();
     r.run(6000 * 7 - 100, press({ 60, 64, 67 }, r.now));

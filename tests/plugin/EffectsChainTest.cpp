@@ -29,7 +29,7 @@ juce::AudioBuffer<float> sine(float amplitude, int length, double hz = 1000.0, d
 void afterLoop(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     Internals::effects(p).processBlock(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples,
-                                       makeEffectsSettings(p.getRawParameters(), p.getCurrentBpm()));
+                                       makeEffectsSettings(p.getRawParameters(), Internals::currentBpm(p)));
 }
 
 /** Runs the post-loop effects on a buffer in blocks of 512. */
@@ -87,17 +87,17 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
     juce::AudioBuffer<float> buffer(2, 16);
     buffer.clear();
     afterLoop(*limits.processor, buffer, 16);
-    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().roomSize, 1.0f);
-    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().width, 1.0f);
-    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().wetLevel, 1.0f);
-    EXPECT_EQ(limits.processor->getEffects().getReverb().getParameters().dryLevel, 0.0f);
+    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().roomSize, 1.0f);
+    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().width, 1.0f);
+    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().wetLevel, 1.0f);
+    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().dryLevel, 0.0f);
 
     // At the default macros the reverb width is already raised by 0.1 (then limited).
     Harness defaults;
     setParam(*defaults.processor, "reverbWidth", 0.5f);
     afterLoop(*defaults.processor, buffer, 16);
-    EXPECT_FLOAT_EQ(defaults.processor->getEffects().getReverb().getParameters().width, 0.6f);
-    EXPECT_FLOAT_EQ(defaults.processor->getEffects().getReverb().getParameters().roomSize, 0.55f);
+    EXPECT_FLOAT_EQ(Internals::reverb(Internals::effects(*defaults.processor)).getParameters().width, 0.6f);
+    EXPECT_FLOAT_EQ(Internals::reverb(Internals::effects(*defaults.processor)).getParameters().roomSize, 0.55f);
 }
 
 TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)
@@ -278,7 +278,7 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
                 out.push_back(b.getSample(0, i));
                 out.push_back(b.getSample(1, i));
             }
-            resting.push_back(Internals::restingStages(h.processor->getEffects()));
+            resting.push_back(Internals::restingStages(Internals::effects(*h.processor)));
         };
         const auto play = [&]
         {

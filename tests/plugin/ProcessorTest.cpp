@@ -26,8 +26,8 @@ TEST(Processor, IdentityProgramsAndTail)
     ASSERT_EQ(p.getBusCount(false), 1);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(p.getBus(false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_DOUBLE_EQ(p.getEngine().getSampleRate(), 44100.0);
-    EXPECT_DOUBLE_EQ(p.getEngine().getSampleRate(), 44100.0);
+    EXPECT_DOUBLE_EQ(Internals::engine(p).getSampleRate(), 44100.0);
+    EXPECT_DOUBLE_EQ(Internals::engine(p).getSampleRate(), 44100.0);
 }
 
 TEST(Processor, OnlyStereoOutputLayoutsAreSupported)
@@ -58,27 +58,27 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
     setParam(*h.processor, "vintage", 1.0f); // makes the scope non-silent
     h.run(256, midi);
-    ASSERT_TRUE(h.processor->getArpeggiator().isHeld(60));
+    ASSERT_TRUE(Internals::arpeggiator(*h.processor).isHeld(60));
     const auto scopePosition = h.processor->getScopeWritePosition();
     const float newest = h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load();
-    const auto vintageState = h.processor->getOutputStage().getNoiseState();
-    const auto arpState = h.processor->getArpeggiator().randomState();
+    const auto vintageState = Internals::outputStage(*h.processor).getNoiseState();
+    const auto arpState = Internals::arpeggiator(*h.processor).randomState();
 
     h.processor->setPlayHead(nullptr);
     h.processor->prepareToPlay(96000.0, 128);
 
-    EXPECT_FALSE(h.processor->getArpeggiator().isHeld(60));
-    EXPECT_EQ(h.processor->getArpeggiator().stepIndex(), 0);
-    EXPECT_EQ(h.processor->getArpeggiator().lastNote(), -1);
-    EXPECT_FLOAT_EQ(h.processor->getArpeggiator().velocityOf(60), 100.0f / 127.0f);
-    EXPECT_FLOAT_EQ(h.processor->getCurrentBpm(), 133.0f);
+    EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(60));
+    EXPECT_EQ(Internals::arpeggiator(*h.processor).stepIndex(), 0);
+    EXPECT_EQ(Internals::arpeggiator(*h.processor).lastNote(), -1);
+    EXPECT_FLOAT_EQ(Internals::arpeggiator(*h.processor).velocityOf(60), 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ(Internals::currentBpm(*h.processor), 133.0f);
     EXPECT_EQ(h.processor->getScopeWritePosition(), scopePosition);
     EXPECT_EQ(h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load(), newest);
-    EXPECT_EQ(h.processor->getOutputStage().getNoiseState(), vintageState);
-    EXPECT_EQ(h.processor->getArpeggiator().randomState(), arpState);
-    EXPECT_EQ(h.processor->getArpeggiator().direction(), 1);
-    EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
-    EXPECT_DOUBLE_EQ(h.processor->getEngine().getSampleRate(), 96000.0);
+    EXPECT_EQ(Internals::outputStage(*h.processor).getNoiseState(), vintageState);
+    EXPECT_EQ(Internals::arpeggiator(*h.processor).randomState(), arpState);
+    EXPECT_EQ(Internals::arpeggiator(*h.processor).direction(), 1);
+    EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
+    EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
     EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
 }

@@ -22,12 +22,18 @@ struct Internals
     template <typename Processor> static auto& scopeBuffer(Processor& p) { return p.scopeBuffer; }
     template <typename Processor> static std::atomic<uint32_t>& scopeWritePosition(Processor& p) { return p.scopeWritePosition; }
     template <typename Processor> static auto& effects(Processor& p) { return p.effects; }
+    template <typename Processor> static auto& engine(Processor& p) { return p.engine; }
+    template <typename Processor> static auto& arpeggiator(Processor& p) { return p.arpeggiator; }
+    template <typename Processor> static auto& outputStage(Processor& p) { return p.outputStage; }
+    template <typename Processor> static float currentBpm(const Processor& p) { return p.currentBpm; }
     /** The block up to the output stage, as processBlock renders it into cleared channels. */
     template <typename Processor, typename Midi>
     static void renderVoicesAndEffects(Processor& p, float* left, float* right, int numSamples, Midi& midi)
     {
         p.renderVoicesAndEffects(left, right, numSamples, midi);
     }
+
+    template <typename Chain> static auto& reverb(Chain& chain) { return chain.reverb; }
 
     // The effects chain: resting off runs the full arithmetic everywhere.
     template <typename Chain> static void setMayRest(Chain& chain, bool mayRest) { chain.mayRest = mayRest; }
@@ -41,6 +47,9 @@ struct Internals
 
     // The pre-delay tap of the coming sample, in whole samples.
     template <typename Reverb> static uint64_t preDelayTap(const Reverb& reverb) { return reverb.tapFor(sinLane(reverb.angle)); }
+
+    // A voice's note-start count (the engine's count at its last start).
+    template <typename Voice> static uint64_t voiceAge(const Voice& v) { return v.age; }
 
     // The engine's LFOs, pan gains and the cutoff each voice used at the last sample rendered.
     template <typename Engine> static double pitchLfoPhase(const Engine& e) { return e.pitchLfo.phase; }
