@@ -6,126 +6,65 @@
 namespace corvane
 {
 
-// One enumeration per choice parameter, in the order of its choice texts; the
-// parameter table checks at compile time that its texts agree with the names
-// here in count and order. A choice is read as its item index, truncated
-// toward zero and held to the enumeration's range (choiceOf).
+// A choice is defined once, as one list of its items in order: each item's
+// enumerator beside its text (the text a host and the editor show). From that
+// list come the enumeration the code reads and the texts the parameter table
+// gives the parameter, so the two can never disagree. A choice is read as its
+// item index, truncated toward zero and held to the items (choiceOf).
 
-enum class OscWave
-{
-    saw,
-    pulse,
-    triangle,
-    sine
-};
-inline constexpr std::array<const char*, 4> oscWaveNames{ "Saw", "Pulse", "Triangle", "Sine" };
+/** The item texts of a choice, in item order (specialised by CORVANE_DEFINE_CHOICE). */
+template <typename Choice> struct ChoiceItems;
 
-enum class SubWave
-{
-    square,
-    sine
-};
-inline constexpr std::array<const char*, 2> subWaveNames{ "Square", "Sine" };
+#define CORVANE_CHOICE_ENUMERATOR(name, text) name,
+#define CORVANE_CHOICE_TEXT(name, text) text,
 
-/** Octaves below oscillator 1. */
-enum class SubOctave
-{
-    one,
-    two
-};
-inline constexpr std::array<const char*, 2> subOctaveNames{ "-1", "-2" };
+/** Defines the enumeration Type and its item texts from ITEMS(X), a list of
+    X(enumerator, "Text") in item order. */
+#define CORVANE_DEFINE_CHOICE(Type, ITEMS)                                                                                       \
+ enum class Type                                                                                                                 \
+ {                                                                                                                               \
+     ITEMS(CORVANE_CHOICE_ENUMERATOR)                                                                                            \
+ };                                                                                                                              \
+ template <> struct ChoiceItems<Type>                                                                                            \
+ {                                                                                                                               \
+  static constexpr std::array texts{ ITEMS(CORVANE_CHOICE_TEXT) };                                                               \
+ };
 
-enum class NoiseType
-{
-    white,
-    pink
-};
-inline constexpr std::array<const char*, 2> noiseTypeNames{ "White", "Pink" };
+// The choices the engine reads.
+#define CORVANE_OSC_WAVE_ITEMS(X) X(saw, "Saw") X(pulse, "Pulse") X(triangle, "Triangle") X(sine, "Sine")
+CORVANE_DEFINE_CHOICE(OscWave, CORVANE_OSC_WAVE_ITEMS)
 
-enum class FilterType
-{
-    ladder24,
-    stateVariable12
-};
-inline constexpr std::array<const char*, 2> filterTypeNames{ "Ladder 24", "State Variable 12" };
+#define CORVANE_SUB_WAVE_ITEMS(X) X(square, "Square") X(sine, "Sine")
+CORVANE_DEFINE_CHOICE(SubWave, CORVANE_SUB_WAVE_ITEMS)
 
-enum class SvfMode
-{
-    lowPass,
-    highPass,
-    bandPass
-};
-inline constexpr std::array<const char*, 3> svfModeNames{ "Low Pass", "High Pass", "Band Pass" };
+// Octaves below oscillator 1.
+#define CORVANE_SUB_OCTAVE_ITEMS(X) X(one, "-1") X(two, "-2")
+CORVANE_DEFINE_CHOICE(SubOctave, CORVANE_SUB_OCTAVE_ITEMS)
 
-enum class VoiceMode
-{
-    poly,
-    mono,
-    legato,
-    unison
-};
-inline constexpr std::array<const char*, 4> voiceModeNames{ "Poly", "Mono", "Legato", "Unison" };
+#define CORVANE_NOISE_TYPE_ITEMS(X) X(white, "White") X(pink, "Pink")
+CORVANE_DEFINE_CHOICE(NoiseType, CORVANE_NOISE_TYPE_ITEMS)
 
-enum class ModSource
-{
-    off,
-    velocity,
-    filterEnv,
-    pitchLfo,
-    filterLfo
-};
-inline constexpr std::array<const char*, 5> modSourceNames{ "Off", "Velocity", "Filter Env", "Pitch LFO", "Filter LFO" };
+#define CORVANE_FILTER_TYPE_ITEMS(X) X(ladder24, "Ladder 24") X(stateVariable12, "State Variable 12")
+CORVANE_DEFINE_CHOICE(FilterType, CORVANE_FILTER_TYPE_ITEMS)
 
-enum class ModDest
-{
-    pitch,
-    cutoff,
-    level,
-    pan
-};
-inline constexpr std::array<const char*, 4> modDestNames{ "Pitch", "Cutoff", "Level", "Pan" };
+#define CORVANE_SVF_MODE_ITEMS(X) X(lowPass, "Low Pass") X(highPass, "High Pass") X(bandPass, "Band Pass")
+CORVANE_DEFINE_CHOICE(SvfMode, CORVANE_SVF_MODE_ITEMS)
 
-enum class ArpMode
-{
-    up,
-    down,
-    upDown,
-    random,
-    chord
-};
-inline constexpr std::array<const char*, 5> arpModeNames{ "Up", "Down", "UpDown", "Random", "Chord" };
+#define CORVANE_VOICE_MODE_ITEMS(X) X(poly, "Poly") X(mono, "Mono") X(legato, "Legato") X(unison, "Unison")
+CORVANE_DEFINE_CHOICE(VoiceMode, CORVANE_VOICE_MODE_ITEMS)
 
-/** A note length for the arpeggiator's rate and the delay (lengths in syncDivisionBeats). */
-enum class SyncDivision
-{
-    whole,
-    half,
-    quarter,
-    eighth,
-    sixteenth,
-    eighthTriplet,
-    sixteenthTriplet
-};
-inline constexpr std::array<const char*, 7> syncDivisionNames{ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T" };
+#define CORVANE_MOD_SOURCE_ITEMS(X)                                                                                              \
+ X(off, "Off") X(velocity, "Velocity") X(filterEnv, "Filter Env") X(pitchLfo, "Pitch LFO") X(filterLfo, "Filter LFO")
+CORVANE_DEFINE_CHOICE(ModSource, CORVANE_MOD_SOURCE_ITEMS)
 
-/** The item lengths, in beats (a beat is a quarter note), of the SyncDivision choices. */
-inline constexpr std::array<float, 7> syncDivisionBeats{ 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.33333334f, 0.16666667f };
+#define CORVANE_MOD_DEST_ITEMS(X) X(pitch, "Pitch") X(cutoff, "Cutoff") X(level, "Level") X(pan, "Pan")
+CORVANE_DEFINE_CHOICE(ModDest, CORVANE_MOD_DEST_ITEMS)
 
-/** The choice texts of an enumeration, in item order. */
-constexpr const auto& namesOf(OscWave) noexcept { return oscWaveNames; }
-constexpr const auto& namesOf(SubWave) noexcept { return subWaveNames; }
-constexpr const auto& namesOf(SubOctave) noexcept { return subOctaveNames; }
-constexpr const auto& namesOf(NoiseType) noexcept { return noiseTypeNames; }
-constexpr const auto& namesOf(FilterType) noexcept { return filterTypeNames; }
-constexpr const auto& namesOf(SvfMode) noexcept { return svfModeNames; }
-constexpr const auto& namesOf(VoiceMode) noexcept { return voiceModeNames; }
-constexpr const auto& namesOf(ModSource) noexcept { return modSourceNames; }
-constexpr const auto& namesOf(ModDest) noexcept { return modDestNames; }
-constexpr const auto& namesOf(ArpMode) noexcept { return arpModeNames; }
-constexpr const auto& namesOf(SyncDivision) noexcept { return syncDivisionNames; }
+/** The texts of a choice's items, in item order. */
+template <typename Choice> constexpr const auto& choiceTextsOf() noexcept { return ChoiceItems<Choice>::texts; }
 
-/** The number of items of a choice enumeration. */
-template <typename Choice> constexpr int itemCount() noexcept { return static_cast<int>(namesOf(Choice{}).size()); }
+/** The number of items of a choice. */
+template <typename Choice> constexpr int itemCount() noexcept { return static_cast<int>(ChoiceItems<Choice>::texts.size()); }
 
 /** A choice from its raw parameter value: truncated toward zero, held to the items. */
 template <typename Choice> constexpr Choice choiceOf(float rawValue) noexcept
@@ -137,8 +76,5 @@ template <typename Choice> constexpr Choice choiceOf(float rawValue) noexcept
 
 /** The item index of a choice. */
 template <typename Choice> constexpr int choiceIndex(Choice choice) noexcept { return static_cast<int>(choice); }
-
-/** A note length in beats. */
-constexpr float beatsOf(SyncDivision division) noexcept { return syncDivisionBeats[static_cast<size_t>(choiceIndex(division))]; }
 
 } // namespace corvane

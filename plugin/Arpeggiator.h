@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/Choices.h"
+#include "PluginChoices.h"
 
 namespace corvane
 {
