@@ -81,8 +81,6 @@ public:
             line.push(pending[2 * i], pending[2 * i + 1]);
     }
 
-    size_t getLineLength() const noexcept { return line.size(); }
-
     /** Call at the end of each block: lets the filters of a silent delay reach 0. */
     void endBlock() noexcept
     {

@@ -89,7 +89,6 @@ public:
     void endBlock() noexcept {}
 
     float getPreDelayMs() const noexcept { return preDelayMs; }
-    size_t getLineLength() const noexcept { return line.size(); }
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
 
 private:

@@ -12,6 +12,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** Stereo chorus: one swept tap per channel (9..23 ms, 0.22 Hz, the right tap
     2.1 rad ahead), softened, freed of DC and dithered. No feedback. */
 class StereoChorus
@@ -113,9 +118,9 @@ public:
         }
     }
 
-    size_t getLineLength() const noexcept { return line.size(); }
-
 private:
+    friend struct test::Internals;
+
     static constexpr float fullTurn = 6.2831855f;
 
     /** One sample, given the sines of its two taps' LFO angles (the LFO has moved on already). */

@@ -10,6 +10,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 /** Where notes go: the synth engine in the plug-in, a recorder in tests. */
 class NoteTarget
 {
@@ -77,15 +82,9 @@ public:
             gatePosition -= stepSamples;
     }
 
-    bool isHeld(int note) const noexcept { return heldNotes[static_cast<size_t>(note)]; }
-    float velocityOf(int note) const noexcept { return noteVelocities[static_cast<size_t>(note)]; }
-    int stepIndex() const noexcept { return arpStepIndex; }
-    int direction() const noexcept { return arpDirection; }
-    /** The note the arpeggiator started last and has not released, or -1. */
-    int lastNote() const noexcept { return arpLastNote; }
-    uint32_t randomState() const noexcept { return arpRandomState; }
-
 private:
+    friend struct test::Internals;
+
     ArpMode mode() const noexcept;
     float currentStepLevel() const noexcept;
     int heldNoteList(std::array<int, 128>& list) const noexcept;

@@ -10,6 +10,11 @@
 namespace corvane
 {
 
+namespace test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 constexpr float outputLimit = 1.99f;
 
 /** Hard output limit to +-1.99. A non-finite sample (NaN would pass a plain
@@ -45,11 +50,9 @@ public:
         linear, reached over 10 ms; vintage: the Vintage switch. */
     void process(float* left, float* right, int numSamples, float outputGain, bool vintage) noexcept;
 
-    /** The gain of the last block. */
-    float getGain() const noexcept { return gainSmoother.getCurrentValue(); }
-    uint32_t getNoiseState() const noexcept { return noiseState; }
-
 private:
+    friend struct test::Internals;
+
     ScopeBuffer& scope;
     std::atomic<uint32_t>& scopePosition;
     juce::SmoothedValue<float> gainSmoother;

@@ -1,4 +1,5 @@
 #include "effects/StereoChorus.h"
+#include "support/Internals.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::test::Internals;
 
 TEST(StereoChorus, LinesHoldEightyMillisecondsAtEveryRate)
 {
@@ -16,7 +18,7 @@ TEST(StereoChorus, LinesHoldEightyMillisecondsAtEveryRate)
     {
         StereoChorus chorus;
         chorus.prepare(rate);
-        EXPECT_EQ(chorus.getLineLength(), length) << rate;
+        EXPECT_EQ(Internals::lineLength(chorus), length) << rate;
     }
 }
 

@@ -207,7 +207,7 @@ TEST(Arpeggiator, StepsRunSilentlyWithoutNotes)
     r.run(9000, press({ 64 }, 3000));
     ASSERT_FALSE(r.events.empty());
     EXPECT_EQ(r.events.front(), (NoteEvent{ 6000, 64, true, 1.0f })); // the next step boundary, not at once
-    EXPECT_EQ(Internals::arpeggiator(*r.h.processor).stepIndex(), 1);
+    EXPECT_EQ(Internals::stepIndex(Internals::arpeggiator(*r.h.processor)), 1);
 }
 
 TEST(Arpeggiator, ChordPlaysEveryHeldNoteWithItsVelocity)
@@ -258,7 +258,7 @@ TEST(Arpeggiator, PrepareForgetsLatchedNotesAndRestartsTheCounter)
     midi.emplace(10, juce::MidiMessage::noteOff(1, 60));
     r.run(7000, midi);
     r.h.processor->prepareToPlay(48000.0, 512);
-    EXPECT_EQ(Internals::arpeggiator(*r.h.processor).stepIndex(), 0);
+    EXPECT_EQ(Internals::stepIndex(Internals::arpeggiator(*r.h.processor)), 0);
     const auto before = r.startedNotes().size();
     r.run(13000);
     EXPECT_EQ(r.startedNotes().size(), before); // nothing latched any more
@@ -313,7 +313,7 @@ TEST(Arpeggiator, NoStuckNotes)
                       setParam(*r.h.processor, "arpOn", 0.0f);
               });
         EXPECT_EQ(r.heldVoices(), 0);
-        EXPECT_EQ(Internals::arpeggiator(*r.h.processor).lastNote(), -1);
+        EXPECT_EQ(Internals::lastNote(Internals::arpeggiator(*r.h.processor)), -1);
     }
     // Chord to a single-note mode while the chord sounds (level 1: held to the next step).
     {
@@ -382,9 +382,9 @@ TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
     setParam(*r.h.processor, "arpMode", 2.0f);
     // Two held notes: 60 (counter 0), 64 (counter 1, turn), 60 (counter 0, turn) ...
     r.run(6000 * 2 - 10, press({ 60, 64 }));
-    ASSERT_EQ(Internals::arpeggiator(*r.h.processor).direction(), 1);
+    ASSERT_EQ(Internals::direction(Internals::arpeggiator(*r.h.processor)), 1);
     r.run(6000 * 1 + 10);
-    ASSERT_EQ(Internals::arpeggiator(*r.h.processor).direction(), -1); // left descending by the last step
+    ASSERT_EQ(Internals::direction(Internals::arpeggiator(*r.h.processor)), -1); // left descending by the last step
     r.h.processor->prepareToPlay(48000.0, 512);
     r.events.clear();
     r.run(6000 * 7 - 100, press({ 60, 64, 67 }, r.now));
@@ -507,10 +507,10 @@ TEST(ArpeggiatorAlone, LatchedKeysStayAndForgetAllEmptiesTheList)
     LoneArpeggiator a;
     a.arp.keyDown(60, 1.0f, true, a);
     a.arp.keyUp(60, true, true, a);
-    EXPECT_TRUE(a.arp.isHeld(60));
+    EXPECT_TRUE(Internals::isHeld(a.arp, 60));
     a.arp.forgetAll();
-    EXPECT_FALSE(a.arp.isHeld(60));
+    EXPECT_FALSE(Internals::isHeld(a.arp, 60));
     a.run(300);
     EXPECT_TRUE(a.log.empty());
-    EXPECT_EQ(a.arp.stepIndex(), 0);
+    EXPECT_EQ(Internals::stepIndex(a.arp), 0);
 }

@@ -36,11 +36,11 @@ TEST(BlockLoop, OutputGainRampsOncePerBlock)
     Harness h;
     setParam(*h.processor, "outputGain", 1.6f);
     h.run(64);
-    EXPECT_NEAR(Internals::outputStage(*h.processor).getGain(), 0.8f + 64.0f * 0.8f / 480.0f, 1e-5f);
+    EXPECT_NEAR(Internals::outputGain(Internals::outputStage(*h.processor)), 0.8f + 64.0f * 0.8f / 480.0f, 1e-5f);
     h.run(64);
-    EXPECT_NEAR(Internals::outputStage(*h.processor).getGain(), 0.8f + 128.0f * 0.8f / 480.0f, 1e-5f);
+    EXPECT_NEAR(Internals::outputGain(Internals::outputStage(*h.processor)), 0.8f + 128.0f * 0.8f / 480.0f, 1e-5f);
     h.run(512);
-    EXPECT_FLOAT_EQ(Internals::outputStage(*h.processor).getGain(), 1.6f);
+    EXPECT_FLOAT_EQ(Internals::outputGain(Internals::outputStage(*h.processor)), 1.6f);
 }
 
 TEST(BlockLoop, CutoffSmootherMovesEverySixteenSamples)
@@ -115,9 +115,9 @@ TEST(BlockLoop, ZeroSampleBlockChangesNothing)
     h.run(0, midi);
     EXPECT_EQ(h.processor->getScopeWritePosition(), 0u);
     EXPECT_FLOAT_EQ(Internals::currentBpm(*h.processor), 120.0f);
-    EXPECT_FLOAT_EQ(Internals::outputStage(*h.processor).getGain(), 0.8f);
+    EXPECT_FLOAT_EQ(Internals::outputGain(Internals::outputStage(*h.processor)), 0.8f);
     EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
-    EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(64));
+    EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*h.processor), 64));
 }
 
 TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
@@ -132,18 +132,18 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 8);                // sustain: ignored
         midi.addEvent(juce::MidiMessage::pitchWheel(1, 0), 9);
         h.run(64, midi);
-        EXPECT_TRUE(Internals::arpeggiator(*h.processor).isHeld(60));
-        EXPECT_TRUE(Internals::arpeggiator(*h.processor).isHeld(72));
-        EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(73));
-        EXPECT_FLOAT_EQ(Internals::arpeggiator(*h.processor).velocityOf(60), 1.0f);
-        EXPECT_FLOAT_EQ(Internals::arpeggiator(*h.processor).velocityOf(72), 64.0f / 127.0f);
+        EXPECT_TRUE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60));
+        EXPECT_TRUE(Internals::isHeld(Internals::arpeggiator(*h.processor), 72));
+        EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*h.processor), 73));
+        EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*h.processor), 60), 1.0f);
+        EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*h.processor), 72), 64.0f / 127.0f);
 
         juce::MidiBuffer off;
         off.addEvent(juce::MidiMessage::controllerEvent(16, controller, 0), 10);
         h.run(64, off);
-        EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(60)) << controller;
-        EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(72)) << controller;
-        EXPECT_EQ(Internals::arpeggiator(*h.processor).lastNote(), -1);
+        EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60)) << controller;
+        EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*h.processor), 72)) << controller;
+        EXPECT_EQ(Internals::lastNote(Internals::arpeggiator(*h.processor)), -1);
     }
 }
 
@@ -162,7 +162,7 @@ TEST(BlockLoop, SmoothersEndTheirGlidesOnTime)
         for (int rendered = 16; rendered <= static_cast<int>(rate * 0.02) && (gainEnd < 0 || cutoffEnd < 0); rendered += 16)
         {
             h.run(16);
-            if (gainEnd < 0 && Internals::outputStage(*h.processor).getGain() == 1.6f)
+            if (gainEnd < 0 && Internals::outputGain(Internals::outputStage(*h.processor)) == 1.6f)
                 gainEnd = rendered;
             if (cutoffEnd < 0 && Internals::cutoffSmootherValue(*h.processor) == cutoff)
                 cutoffEnd = rendered;

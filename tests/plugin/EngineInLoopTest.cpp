@@ -28,7 +28,7 @@ TEST(EngineInLoop, NoteStartsOnItsSample)
     pair.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 10);
     pair.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     both.run(64, pair);
-    EXPECT_FALSE(Internals::arpeggiator(*both.processor).isHeld(60));
+    EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*both.processor), 60));
     EXPECT_FALSE(Internals::engine(*both.processor).getVoice(0).isKeyHeld());
 }
 
@@ -40,7 +40,7 @@ TEST(EngineInLoop, LatchWithArpeggiatorOffStillReleasesTheVoice)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     h.run(64, midi);
-    EXPECT_TRUE(Internals::arpeggiator(*h.processor).isHeld(60));
+    EXPECT_TRUE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60));
     EXPECT_FALSE(Internals::engine(*h.processor).getVoice(0).isKeyHeld());
 }
 
@@ -159,7 +159,7 @@ TEST(EngineInLoop, TheSameKeyTwiceThenOneRelease)
         const auto first = h.render(4800, at(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(127))));
         const auto second = h.render(120, at(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(64))));
         EXPECT_EQ(keyed(), c.keyedVoices) << c.label;
-        EXPECT_FLOAT_EQ(Internals::arpeggiator(*h.processor).velocityOf(69), 64.0f / 127.0f) << c.label;
+        EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*h.processor), 69), 64.0f / 127.0f) << c.label;
         const float before = first.getMagnitude(0, 4800 - 480, 480);
         const float after = second.getMagnitude(0, 0, 120);
         if (c.restarts)
@@ -173,7 +173,7 @@ TEST(EngineInLoop, TheSameKeyTwiceThenOneRelease)
 
         h.render(4800); // past the arpeggiator's next step
         h.render(48000, at(juce::MidiMessage::noteOff(1, 69)));
-        EXPECT_EQ(Internals::arpeggiator(*h.processor).isHeld(69), c.heldAfter) << c.label;
+        EXPECT_EQ(Internals::isHeld(Internals::arpeggiator(*h.processor), 69), c.heldAfter) << c.label;
         if (!c.heldAfter)
         {
             EXPECT_EQ(keyed(), 0) << c.label;

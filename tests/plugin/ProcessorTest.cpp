@@ -58,25 +58,25 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
     setParam(*h.processor, "vintage", 1.0f); // makes the scope non-silent
     h.run(256, midi);
-    ASSERT_TRUE(Internals::arpeggiator(*h.processor).isHeld(60));
+    ASSERT_TRUE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60));
     const auto scopePosition = h.processor->getScopeWritePosition();
     const float newest = h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load();
-    const auto vintageState = Internals::outputStage(*h.processor).getNoiseState();
-    const auto arpState = Internals::arpeggiator(*h.processor).randomState();
+    const auto vintageState = Internals::noiseState(Internals::outputStage(*h.processor));
+    const auto arpState = Internals::randomState(Internals::arpeggiator(*h.processor));
 
     h.processor->setPlayHead(nullptr);
     h.processor->prepareToPlay(96000.0, 128);
 
-    EXPECT_FALSE(Internals::arpeggiator(*h.processor).isHeld(60));
-    EXPECT_EQ(Internals::arpeggiator(*h.processor).stepIndex(), 0);
-    EXPECT_EQ(Internals::arpeggiator(*h.processor).lastNote(), -1);
-    EXPECT_FLOAT_EQ(Internals::arpeggiator(*h.processor).velocityOf(60), 100.0f / 127.0f);
+    EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60));
+    EXPECT_EQ(Internals::stepIndex(Internals::arpeggiator(*h.processor)), 0);
+    EXPECT_EQ(Internals::lastNote(Internals::arpeggiator(*h.processor)), -1);
+    EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*h.processor), 60), 100.0f / 127.0f);
     EXPECT_FLOAT_EQ(Internals::currentBpm(*h.processor), 133.0f);
     EXPECT_EQ(h.processor->getScopeWritePosition(), scopePosition);
     EXPECT_EQ(h.processor->getScopeBuffer()[(scopePosition - 1) & 1023].load(), newest);
-    EXPECT_EQ(Internals::outputStage(*h.processor).getNoiseState(), vintageState);
-    EXPECT_EQ(Internals::arpeggiator(*h.processor).randomState(), arpState);
-    EXPECT_EQ(Internals::arpeggiator(*h.processor).direction(), 1);
+    EXPECT_EQ(Internals::noiseState(Internals::outputStage(*h.processor)), vintageState);
+    EXPECT_EQ(Internals::randomState(Internals::arpeggiator(*h.processor)), arpState);
+    EXPECT_EQ(Internals::direction(Internals::arpeggiator(*h.processor)), 1);
     EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
     EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.

@@ -35,6 +35,22 @@ struct Internals
 
     template <typename Chain> static auto& reverb(Chain& chain) { return chain.reverb; }
 
+    // The arpeggiator's keys, counter and random state; the output stage's gain
+    // (one value per block) and noise state; the length of a stage's delay line.
+    template <typename Arp> static bool isHeld(const Arp& a, int note) { return a.heldNotes[static_cast<std::size_t>(note)]; }
+    template <typename Arp> static float velocityOf(const Arp& a, int note)
+    {
+        return a.noteVelocities[static_cast<std::size_t>(note)];
+    }
+    template <typename Arp> static int stepIndex(const Arp& a) { return a.arpStepIndex; }
+    template <typename Arp> static int direction(const Arp& a) { return a.arpDirection; }
+    /** The note the arpeggiator started last and has not released, or -1. */
+    template <typename Arp> static int lastNote(const Arp& a) { return a.arpLastNote; }
+    template <typename Arp> static uint32_t randomState(const Arp& a) { return a.arpRandomState; }
+    template <typename Stage> static float outputGain(const Stage& s) { return s.gainSmoother.getCurrentValue(); }
+    template <typename Stage> static uint32_t noiseState(const Stage& s) { return s.noiseState; }
+    template <typename Stage> static std::size_t lineLength(const Stage& s) { return s.line.size(); }
+
     // The effects chain: resting off runs the full arithmetic everywhere.
     template <typename Chain> static void setMayRest(Chain& chain, bool mayRest) { chain.mayRest = mayRest; }
     template <typename Chain> static int restingStages(const Chain& chain) { return chain.restingStages; }
