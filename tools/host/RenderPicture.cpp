@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "tools/common/AtomicFile.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -117,22 +119,16 @@ bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio,
         drawSpectrogram(g, audio, sampleRate, { 0, headerHeight + waveHeight, pictureWidth, spectrogramHeight });
     }
 
-    const juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        juce::PNGImageFormat png;
-        if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-        {
-            error = "cannot write PNG " + file.getFullPathName();
-            return false;
-        }
-    }
-    if (!temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot move the finished PNG to " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    const auto written = tools::writeFileAtomically(file,
+                                                    [&](const juce::File& temporary)
+                                                    {
+                                                        juce::FileOutputStream stream(temporary);
+                                                        juce::PNGImageFormat png;
+                                                        return stream.openedOk() && png.writeImageToStream(image, stream);
+                                                    });
+    if (!written)
+        error = "cannot write the PNG file " + file.getFullPathName();
+    return written;
 }
 
 } // namespace corvane::host

@@ -9,6 +9,7 @@
 #include "plugin/MacroLaws.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "tools/common/AtomicFile.h"
 #include "ui/Knob.h"
 #include "ui/Oscilloscope.h"
 #include "ui/Palette.h"
@@ -684,15 +685,16 @@ juce::Image spectrogram(const std::vector<float>& sound)
 
 bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-    {
+    const auto written = tools::writeFileAtomically(file,
+                                                    [&](const juce::File& temporary)
+                                                    {
+                                                        juce::FileOutputStream stream(temporary);
+                                                        juce::PNGImageFormat png;
+                                                        return stream.openedOk() && png.writeImageToStream(image, stream);
+                                                    });
+    if (!written)
         error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "host/PluginHost.h"
 #include "plugin/FactoryPresets.h"
+#include "tools/common/AtomicFile.h"
 
 #include <cmath>
 #include <iostream>
@@ -248,9 +249,8 @@ int runRender(const Options& options)
     {
         juce::MemoryBlock saved;
         instance.getStateInformation(saved);
-        const juce::TemporaryFile temporary(options.stateOut);
-        if (!temporary.getFile().replaceWithData(saved.getData(), saved.getSize()) ||
-            !temporary.overwriteTargetFileWithTemporary())
+        if (!corvane::tools::writeFileAtomically(options.stateOut, [&](const juce::File& temporary)
+                                                 { return temporary.replaceWithData(saved.getData(), saved.getSize()); }))
             throw Failure{ "cannot write state file " + options.stateOut.getFullPathName() };
     }
 
