@@ -60,6 +60,9 @@ CORVANE_DEFINE_CHOICE(ModSource, CORVANE_MOD_SOURCE_ITEMS)
 #define CORVANE_MOD_DEST_ITEMS(X) X(pitch, "Pitch") X(cutoff, "Cutoff") X(level, "Level") X(pan, "Pan")
 CORVANE_DEFINE_CHOICE(ModDest, CORVANE_MOD_DEST_ITEMS)
 
+/** The oscillator wave a sub wave plays: a square is a pulse at half duty. */
+constexpr OscWave oscWaveOf(SubWave wave) noexcept { return wave == SubWave::square ? OscWave::pulse : OscWave::sine; }
+
 /** The texts of a choice's items, in item order. */
 template <typename Choice> constexpr const auto& choiceTextsOf() noexcept { return ChoiceItems<Choice>::texts; }
 

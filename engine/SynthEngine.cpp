@@ -148,7 +148,7 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     in.sampleRate = static_cast<float>(sampleRate);
     in.wave1 = params.osc1Wave;
     in.wave2 = params.osc2Wave;
-    in.subShape = params.subWave == SubWave::square ? OscWave::pulse : OscWave::sine; // a square is a pulse at half duty
+    in.subShape = oscWaveOf(params.subWave);
     in.duty = std::clamp(params.pulseWidth, 0.05f, 0.95f);
     in.osc1Level = params.osc1Level;
     in.osc2Level = params.osc2Level;

@@ -30,8 +30,7 @@ std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
     const bool noise = waveParameter == Param::noiseType;
     const bool sub = waveParameter == Param::subWave;
     // The sub-oscillator's square is a pulse at half duty, as in the engine.
-    const OscWave shape =
-        sub ? (choiceOf<SubWave>(choice) == SubWave::square ? OscWave::pulse : OscWave::sine) : choiceOf<OscWave>(choice);
+    const OscWave shape = sub ? oscWaveOf(choiceOf<SubWave>(choice)) : choiceOf<OscWave>(choice);
     const float threshold = sub ? 0.5f : pulseWidth;
 
     std::array<float, numPoints> values{};
