@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/QuietRun.h"
+#include "QuietRun.h"
 
 #include <algorithm>
 #include <cstddef>
