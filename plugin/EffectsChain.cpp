@@ -82,7 +82,6 @@ void EffectsChain::prepare(double sampleRate, int maximumBlockSize, const Effect
     reverb.prepare(sampleRate);
     oversampling.prepare(sampleRate);
     reverbAtRest = false;
-    restingStages = 0;
 }
 
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
@@ -98,7 +97,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
     // any mix), and the stages after it rest in order: the delay only behind a
     // resting phaser, the reverb only behind a resting delay (its tail, once
     // sounded, never quite reaches 0); the saturation rests wherever its input is silent.
-    const bool fused = !mayRest || !isSilent(left, right, numSamples);
+    const bool fused = !isSilent(left, right, numSamples);
     if (!fused)
         for (int from = 0; from < numSamples; from += chunkLength)
         {
@@ -120,7 +119,6 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
 
     // The phaser's LFO and the oversampler's flush of tiny states go by blocks of
     // at most the size given to prepare; a longer host block is taken in pieces.
-    bool saturationRests = true;
     for (int start = 0; start < numSamples; start += maxBlockSize)
     {
         const int end = std::min(numSamples, start + maxBlockSize);
@@ -161,9 +159,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
                 left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
                 right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
             }
-            const bool skipSaturation = mayRest && isSilent(left + from, right + from, to - from) && oversampling.isResting();
-            saturationRests = saturationRests && skipSaturation;
-            if (!skipSaturation)
+            if (!(isSilent(left + from, right + from, to - from) && oversampling.isResting()))
                 oversampling.processBlock(left + from, right + from, to - from);
         }
         if (!phaserRests)
@@ -184,9 +180,6 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
         // its lines, up to the first that holds anything).
         reverbAtRest = delayRests && reverb.isResting();
     }
-
-    restingStages = (phaserRests ? restingPhaser : 0) | (delayRests ? restingDelay : 0) | (reverbRests ? restingReverb : 0) |
-                    (saturationRests ? restingSaturation : 0);
 }
 
 } // namespace corvane

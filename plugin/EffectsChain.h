@@ -57,15 +57,6 @@ EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
 class EffectsChain
 {
 public:
-    /** The stages after the chorus, as flags of the stages that rested in a block. */
-    enum RestingStage
-    {
-        restingPhaser = 1,
-        restingDelay = 2,
-        restingReverb = 4,
-        restingSaturation = 8
-    };
-
     explicit EffectsChain(const EffectsSampleSources& sources) noexcept : sampleSources(sources) {}
 
     /** Sample rate in Hz and the longest block to come; sizes and clears every
@@ -89,9 +80,7 @@ private:
     PreDelayReverb reverb;
     OversampledTanh oversampling; // JUCE's 2x polyphase IIR around a tanh
     int maxBlockSize = 0;         // what the phaser was prepared for
-    bool mayRest = true;          // off only in tests, to compare with the full arithmetic
     bool reverbAtRest = false;    // the reverb held only zeros at the end of the last block
-    int restingStages = 0;        // RestingStage flags of the stages that rested in the last block
 };
 
 } // namespace corvane

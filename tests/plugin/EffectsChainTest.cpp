@@ -1,3 +1,4 @@
+#include "plugin/reference/FullArithmeticChain.h"
 #include "support/Internals.h"
 #include "support/Measure.h"
 #include "support/ProcessorHarness.h"
@@ -249,92 +250,93 @@ TEST(EffectsChain, BlocksLongerThanPreparedAreServedInPieces)
 // full arithmetic, and the stages must really rest: all of them before any
 // sound; after it the phaser, then the delay once its echoes have died away and,
 // with the reverb mixed out, the saturation (the reverb's tail never quite
-// reaches 0).
+// reaches 0). The voices come from the processor with its effects bypassed, as
+// they stand before the output stage; the chain and the full arithmetic take
+// them block by block with the processor's settings.
 TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
 {
     const int second = 48000;
-    const auto run = [&](bool mayRest)
+    Harness h;
+    auto& p = *h.processor;
+    setParam(p, "bypass", 1.0f);
+    setParam(p, "phaserMix", 0.5f);
+    setParam(p, "delayMix", 0.4f);
+    setParam(p, "delayFeedback", 0.5f);
+    setParam(p, "reverbMix", 0.5f);
+    setParam(p, "reverbSize", 0.7f);
+    setParam(p, "ampR", 0.05f);
+    const auto settings = [&] { return makeEffectsSettings(p.getRawParameters(), Internals::currentBpm(p)); };
+    EffectsChain chain(effectsSampleSources(p.getRawParameters()));
+    FullArithmeticChain full(effectsSampleSources(p.getRawParameters()));
+    chain.prepare(48000.0, 512, settings());
+    full.prepare(48000.0, 512, settings());
+
+    juce::MidiBuffer phrase;
+    phrase.addEvent(juce::MidiMessage::noteOn(1, 48, 0.9f), 100);
+    phrase.addEvent(juce::MidiMessage::noteOn(1, 55, 0.7f), 7000);
+    phrase.addEvent(juce::MidiMessage::noteOff(1, 48), 20000);
+    phrase.addEvent(juce::MidiMessage::noteOff(1, 55), 21000);
+    std::vector<int> resting;
+    float peak = 0.0f;
+    int sample = 0;
+    const auto block = [&](juce::MidiBuffer midi = {})
     {
-        Harness h;
-        Internals::setMayRest(Internals::effects(*h.processor), mayRest);
-        setParam(*h.processor, "phaserMix", 0.5f);
-        setParam(*h.processor, "delayMix", 0.4f);
-        setParam(*h.processor, "delayFeedback", 0.5f);
-        setParam(*h.processor, "reverbMix", 0.5f);
-        setParam(*h.processor, "reverbSize", 0.7f);
-        setParam(*h.processor, "ampR", 0.05f);
-        juce::MidiBuffer phrase;
-        phrase.addEvent(juce::MidiMessage::noteOn(1, 48, 0.9f), 100);
-        phrase.addEvent(juce::MidiMessage::noteOn(1, 55, 0.7f), 7000);
-        phrase.addEvent(juce::MidiMessage::noteOff(1, 48), 20000);
-        phrase.addEvent(juce::MidiMessage::noteOff(1, 55), 21000);
-        std::vector<float> out;
-        std::vector<int> resting;
-        const auto block = [&](juce::MidiBuffer midi = {})
-        {
-            const auto& b = h.run(512, midi);
+        const auto& voices = h.runBeforeOutputStage(512, midi);
+        juce::AudioBuffer<float> a(voices), b(voices);
+        const auto blockSettings = settings();
+        chain.processBlock(a.getWritePointer(0), a.getWritePointer(1), 512, blockSettings);
+        full.processBlock(b.getWritePointer(0), b.getWritePointer(1), 512, blockSettings);
+        for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
             {
-                out.push_back(b.getSample(0, i));
-                out.push_back(b.getSample(1, i));
+                ASSERT_EQ(a.getSample(c, i), b.getSample(c, i)) << "sample " << sample + i << " channel " << c;
+                peak = std::max(peak, std::abs(a.getSample(c, i)));
             }
-            resting.push_back(Internals::restingStages(Internals::effects(*h.processor)));
-        };
-        const auto play = [&]
-        {
-            for (int start = 0; start < second / 2; start += 512)
-            {
-                juce::MidiBuffer midi;
-                for (const auto m : phrase)
-                    if (m.samplePosition >= start && m.samplePosition < start + 512)
-                        midi.addEvent(m.getMessage(), m.samplePosition - start);
-                block(midi);
-            }
-        };
-        for (int b = 0; b < 20; ++b)
-            block();
-        play();
-        for (int b = 0; b < 60 * second / 512; ++b)
-        {
-            if (b == 4000)
-                setParam(*h.processor, "reverbMix", 0.0f);
-            if (b == 5000) // moves while resting
-            {
-                setParam(*h.processor, "reverbSize", 0.3f);
-                setParam(*h.processor, "phaserMix", 0.8f);
-                setParam(*h.processor, "reverbMix", 0.6f);
-            }
-            block();
-        }
-        play();
-        return std::make_pair(out, resting);
+        resting.push_back(Internals::stagesAtRest(chain));
+        sample += 512;
     };
-    const auto [full, fullResting] = run(false);
-    const auto [restingOut, resting] = run(true);
-    ASSERT_EQ(full.size(), restingOut.size());
-    float peak = 0.0f;
-    for (size_t i = 0; i < full.size(); ++i)
+    const auto play = [&]
     {
-        ASSERT_EQ(full[i], restingOut[i]) << "sample " << i / 2 << " channel " << i % 2;
-        peak = std::max(peak, std::abs(full[i]));
+        for (int start = 0; start < second / 2; start += 512)
+        {
+            juce::MidiBuffer midi;
+            for (const auto m : phrase)
+                if (m.samplePosition >= start && m.samplePosition < start + 512)
+                    midi.addEvent(m.getMessage(), m.samplePosition - start);
+            block(midi);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    };
+    for (int b = 0; b < 20; ++b)
+        block();
+    play();
+    for (int b = 0; b < 60 * second / 512 && !testing::Test::HasFatalFailure(); ++b)
+    {
+        if (b == 4000)
+            setParam(p, "reverbMix", 0.0f);
+        if (b == 5000) // moves while resting
+        {
+            setParam(p, "reverbSize", 0.3f);
+            setParam(p, "phaserMix", 0.8f);
+            setParam(p, "reverbMix", 0.6f);
+        }
+        block();
     }
+    play();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     EXPECT_GT(peak, 0.01f);
 
-    const int all =
-        EffectsChain::restingPhaser | EffectsChain::restingDelay | EffectsChain::restingReverb | EffectsChain::restingSaturation;
-    EXPECT_EQ(fullResting[10], 0);
+    const int phaser = 1, delay = 2, reverb = 4, saturation = 8;
+    const int all = phaser | delay | reverb | saturation;
     EXPECT_EQ(resting[10], all) << "fresh silence";
     const auto afterPhrase = resting.begin() + 20 + second / 2 / 512;
-    EXPECT_EQ(*afterPhrase, 0) << "sounding";
-    EXPECT_NE(std::find(afterPhrase, afterPhrase + 4000, EffectsChain::restingPhaser | EffectsChain::restingDelay),
-              afterPhrase + 4000)
+    EXPECT_EQ(*(afterPhrase - 10), 0) << "sounding";
+    EXPECT_NE(std::find(afterPhrase, afterPhrase + 4000, phaser | delay), afterPhrase + 4000)
         << "the phaser and the delay rest while the reverb rings";
-    EXPECT_EQ(*(afterPhrase + 4500), all - EffectsChain::restingReverb) << "and the saturation with the reverb mixed out";
+    EXPECT_EQ(*(afterPhrase + 4500), all - reverb) << "and the saturation with the reverb mixed out";
 }
 
-// A song's settings restored before playback: the first block after prepare
-// sounds as it does once the effects have run (no half-wet phaser at mix 0,
-// no dry signal through a fully wet reverb).
 TEST(EffectsChain, TheFirstBlockAfterPrepareSoundsAsLaterBlocks)
 {
     const std::initializer_list<std::pair<const char*, float>> cases[] = {

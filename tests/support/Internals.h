@@ -51,9 +51,13 @@ struct Internals
     template <typename Stage> static uint32_t noiseState(const Stage& s) { return s.noiseState; }
     template <typename Stage> static std::size_t lineLength(const Stage& s) { return s.line.size(); }
 
-    // The effects chain: resting off runs the full arithmetic everywhere.
-    template <typename Chain> static void setMayRest(Chain& chain, bool mayRest) { chain.mayRest = mayRest; }
-    template <typename Chain> static int restingStages(const Chain& chain) { return chain.restingStages; }
+    // The effects chain's stages after the chorus that are at rest (fed silence,
+    // they skip their arithmetic): flags 1 phaser, 2 delay, 4 reverb, 8 saturation.
+    template <typename Chain> static int stagesAtRest(const Chain& chain)
+    {
+        return (chain.phaser.isResting() ? 1 : 0) | (chain.delay.isResting() ? 2 : 0) | (chain.reverbAtRest ? 4 : 0) |
+               (chain.oversampling.isResting() ? 8 : 0);
+    }
 
     // The saturation's filters without the tanh, one sample.
     template <typename Stage> static void processLinear(Stage& stage, float& left, float& right)
