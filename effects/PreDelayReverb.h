@@ -88,9 +88,6 @@ public:
     /** Call at the end of each block (the reverb keeps no tiny states to flush). */
     void endBlock() noexcept {}
 
-    float getPreDelayMs() const noexcept { return preDelayMs; }
-    const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
-
 private:
     friend struct test::Internals;
 

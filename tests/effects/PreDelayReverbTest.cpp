@@ -81,9 +81,9 @@ TEST(PreDelayReverb, FirstTapIsTwoMsPlusThePreDelayThenWobbles)
 
     PreDelayReverb limits;
     limits.setPreDelayMs(500.0f);
-    EXPECT_EQ(limits.getPreDelayMs(), 200.0f);
+    EXPECT_EQ(Internals::preDelayMs(limits), 200.0f);
     limits.setPreDelayMs(-3.0f);
-    EXPECT_EQ(limits.getPreDelayMs(), 0.0f);
+    EXPECT_EQ(Internals::preDelayMs(limits), 0.0f);
 }
 
 TEST(PreDelayReverb, TheLongestPreDelayIsReachedAtEveryRate)

@@ -88,17 +88,17 @@ TEST(EffectsChain, SpaceAndWidthMacrosActLikeTheirTargets)
     juce::AudioBuffer<float> buffer(2, 16);
     buffer.clear();
     afterLoop(*limits.processor, buffer, 16);
-    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().roomSize, 1.0f);
-    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().width, 1.0f);
-    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().wetLevel, 1.0f);
-    EXPECT_EQ(Internals::reverb(Internals::effects(*limits.processor)).getParameters().dryLevel, 0.0f);
+    EXPECT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*limits.processor))).roomSize, 1.0f);
+    EXPECT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*limits.processor))).width, 1.0f);
+    EXPECT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*limits.processor))).wetLevel, 1.0f);
+    EXPECT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*limits.processor))).dryLevel, 0.0f);
 
     // At the default macros the reverb width is already raised by 0.1 (then limited).
     Harness defaults;
     setParam(*defaults.processor, "reverbWidth", 0.5f);
     afterLoop(*defaults.processor, buffer, 16);
-    EXPECT_FLOAT_EQ(Internals::reverb(Internals::effects(*defaults.processor)).getParameters().width, 0.6f);
-    EXPECT_FLOAT_EQ(Internals::reverb(Internals::effects(*defaults.processor)).getParameters().roomSize, 0.55f);
+    EXPECT_FLOAT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*defaults.processor))).width, 0.6f);
+    EXPECT_FLOAT_EQ(Internals::reverbParameters(Internals::reverb(Internals::effects(*defaults.processor))).roomSize, 0.55f);
 }
 
 TEST(EffectsChain, MixesAtZeroAddNothingWhateverTheStagesHold)

@@ -34,6 +34,9 @@ struct Internals
     }
 
     template <typename Chain> static auto& reverb(Chain& chain) { return chain.reverb; }
+    /** The pre-delay stage's settings: its pre-delay in ms and its reverb's parameters. */
+    template <typename Reverb> static float preDelayMs(const Reverb& r) { return r.preDelayMs; }
+    template <typename Reverb> static const auto& reverbParameters(const Reverb& r) { return r.reverb.getParameters(); }
 
     // The arpeggiator's keys, counter and random state; the output stage's gain
     // (one value per block) and noise state; the length of a stage's delay line.
