@@ -150,100 +150,103 @@ int runInfo(const Options& options)
     return 0;
 }
 
-/** "ID=NUMBER" into its parts; false when it is not of that shape. */
-bool splitAssignment(const juce::String& assignment, juce::String& id, double& value)
+/** The phrase to play: the MIDI file's events, or the demo phrase. */
+std::vector<TimedMidi> readPhrase(const Options& options)
 {
-    id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
-    return assignment.contains("=") && parseNumber(assignment.fromFirstOccurrenceOf("=", false, false), value);
-}
-
-int runRender(const Options& options)
-{
-    juce::String error;
-
-    // Read every input before anything is rendered or written.
     std::vector<TimedMidi> events;
-    if (options.midi != juce::File())
-    {
-        if (!readMidiFile(options.midi, options.bpm, options.sampleRate, events, error))
-            throw Failure{ error };
-    }
-    else
-    {
+    juce::String error;
+    if (options.midi == juce::File())
         events = demoPhrase(options.bpm, options.sampleRate);
-    }
+    else if (!readMidiFile(options.midi, options.bpm, options.sampleRate, events, error))
+        throw Failure{ error };
     if (mostEventsOnOneSample(events) > maxEventsPerBlock)
         throw Failure{ "more than " + juce::String(maxEventsPerBlock) +
                        " MIDI events fall on one sample; a VST3 host passes at most " + juce::String(maxEventsPerBlock) +
                        " at a time" };
+    return events;
+}
 
-    double seconds = options.seconds;
-    if (seconds <= 0.0)
-    {
-        const double last = events.empty() ? 0.0 : static_cast<double>(events.back().samplePosition) / options.sampleRate;
-        if (last > maxDefaultSeconds)
-            throw Failure{ "the MIDI file's last event lies at " + juce::String(last / 60.0, 1) +
-                           " minutes; renders past 30 minutes need --seconds" };
-        seconds = last + 2.0;
-    }
+/** The render's length in seconds: --seconds, or the phrase and 2 s of its tail. */
+double renderSeconds(const Options& options, const std::vector<TimedMidi>& events)
+{
+    if (options.seconds > 0.0)
+        return options.seconds;
+    const double last = events.empty() ? 0.0 : static_cast<double>(events.back().samplePosition) / options.sampleRate;
+    if (last > maxDefaultSeconds)
+        throw Failure{ "the MIDI file's last event lies at " + juce::String(last / 60.0, 1) +
+                       " minutes; renders past 30 minutes need --seconds" };
+    return last + 2.0;
+}
 
+/** The host state file of --state-in, checked before the plug-in sees it (empty without one). */
+juce::MemoryBlock readStateFile(const Options& options)
+{
     juce::MemoryBlock state;
-    if (options.stateIn != juce::File())
-    {
-        if (!options.stateIn.existsAsFile() || !options.stateIn.loadFileAsData(state))
-            throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
-        if (!checkHostState(state, error))
-            throw Failure{ error + ": " + options.stateIn.getFullPathName() };
-    }
+    if (options.stateIn == juce::File())
+        return state;
+    juce::String error;
+    if (!options.stateIn.existsAsFile() || !options.stateIn.loadFileAsData(state))
+        throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
+    if (!checkHostState(state, error))
+        throw Failure{ error + ": " + options.stateIn.getFullPathName() };
+    return state;
+}
 
-    auto plugin = loadPlugin(options.plugin, options.sampleRate, options.blockSize, error);
-    if (plugin.instance == nullptr)
+/** "ID=NUMBER" of --set or --at as the host parameter and its normalised value;
+    what the option needs is named in the error. */
+TimedParameterChange parameterChange(juce::AudioPluginInstance& instance, const juce::String& assignment,
+                                     const juce::String& needs)
+{
+    const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
+    double value = 0.0;
+    if (!assignment.contains("=") || !parseNumber(assignment.fromFirstOccurrenceOf("=", false, false), value))
+        throw Failure{ needs + ", got '" + assignment + "'", 2 };
+    TimedParameterChange change;
+    juce::String error;
+    if (!findParameterValue(instance, id, value, change.parameter, change.normalisedValue, error))
         throw Failure{ error };
-    auto& instance = *plugin.instance;
+    return change;
+}
 
+/** The sound before the render: the state, then the preset, then each --set. */
+void applyStartingSound(juce::AudioPluginInstance& instance, const Options& options, const juce::MemoryBlock& state)
+{
+    juce::String error;
     if (options.stateIn != juce::File())
         instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     if (options.preset.isNotEmpty() && !applyPreset(instance, options.preset, error))
         throw Failure{ error };
-
     for (const auto& assignment : options.sets)
     {
-        juce::String id;
-        double value = 0.0;
-        if (!splitAssignment(assignment, id, value))
-            throw Failure{ "--set needs ID=NUMBER, got '" + assignment + "'", 2 };
-        if (!setParameter(instance, id, value, error))
-            throw Failure{ error };
+        const auto change = parameterChange(instance, assignment, "--set needs ID=NUMBER");
+        change.parameter->setValueNotifyingHost(change.normalisedValue);
     }
+}
 
+/** The --at changes at their samples, in time order (the command line's order on one sample). */
+std::vector<TimedParameterChange> changesDuringRender(juce::AudioPluginInstance& instance, const Options& options)
+{
     std::vector<TimedParameterChange> changes;
     for (const auto& [at, assignment] : options.changes)
     {
-        juce::String id;
-        double value = 0.0;
-        TimedParameterChange change;
-        if (!splitAssignment(assignment, id, value))
-            throw Failure{ "--at needs SECONDS ID=NUMBER, got '" + assignment + "'", 2 };
-        if (!findParameterValue(instance, id, value, change.parameter, change.normalisedValue, error))
-            throw Failure{ error };
+        auto change = parameterChange(instance, assignment, "--at needs SECONDS ID=NUMBER");
         change.samplePosition = static_cast<int64_t>(std::llround(at * options.sampleRate));
         changes.push_back(change);
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const TimedParameterChange& a, const TimedParameterChange& b)
                      { return a.samplePosition < b.samplePosition; });
+    return changes;
+}
 
-    RenderSettings settings;
-    settings.sampleRate = options.sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.bpm = options.bpm;
-    settings.numSamples = static_cast<int64_t>(std::ceil(seconds * options.sampleRate));
-
-    const auto audio = render(instance, events, settings, changes);
-
+/** The WAV, the picture and the state file asked for, each written whole or not at all. */
+void writeOutputs(const Options& options, juce::AudioPluginInstance& instance, const juce::String& name,
+                  const juce::AudioBuffer<float>& audio)
+{
+    juce::String error;
     if (!writeWav(options.out, audio, options.sampleRate, error))
         throw Failure{ error };
-    if (options.png != juce::File() && !writePicture(options.png, audio, options.sampleRate, plugin.description.name, error))
+    if (options.png != juce::File() && !writePicture(options.png, audio, options.sampleRate, name, error))
         throw Failure{ error };
     if (options.stateOut != juce::File())
     {
@@ -253,6 +256,30 @@ int runRender(const Options& options)
                                                  { return temporary.replaceWithData(saved.getData(), saved.getSize()); }))
             throw Failure{ "cannot write state file " + options.stateOut.getFullPathName() };
     }
+}
+
+int runRender(const Options& options)
+{
+    // Every input is read before anything is rendered or written.
+    const auto events = readPhrase(options);
+    const double seconds = renderSeconds(options, events);
+    const auto state = readStateFile(options);
+
+    juce::String error;
+    auto plugin = loadPlugin(options.plugin, options.sampleRate, options.blockSize, error);
+    if (plugin.instance == nullptr)
+        throw Failure{ error };
+    auto& instance = *plugin.instance;
+    applyStartingSound(instance, options, state);
+    const auto changes = changesDuringRender(instance, options);
+
+    RenderSettings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.bpm = options.bpm;
+    settings.numSamples = static_cast<int64_t>(std::ceil(seconds * options.sampleRate));
+    const auto audio = render(instance, events, settings, changes);
+    writeOutputs(options, instance, plugin.description.name, audio);
 
     const float peak = audio.getNumSamples() > 0 ? audio.getMagnitude(0, audio.getNumSamples()) : 0.0f;
     std::cerr << "rendered " << juce::String(seconds, 2) << " s at " << options.sampleRate << " Hz to "
