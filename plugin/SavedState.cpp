@@ -32,32 +32,69 @@ const char* describe(XmlTextFault fault) noexcept
     return "unknown fault";
 }
 
-XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, int maxDepth) noexcept
+namespace
 {
-    if (length > maxBytes)
-        return XmlTextFault::tooLarge;
-    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
-        return XmlTextFault::notUtf8;
-    const char* p = text;
-    const char* const end = text + length;
-    const auto startsWith = [end](const char* at, const char* prefix)
+/** Walks XML text for markup our states never carry, counting how deep the
+    elements nest. */
+class XmlScanner
+{
+public:
+    XmlScanner(const char* text, size_t length) noexcept : p(text), end(text + length) {}
+
+    XmlTextFault scan(int maxDepth) noexcept
+    {
+        skipDeclaration();
+        int depth = 0;
+        while (p < end)
+        {
+            if (*p == '&')
+            {
+                if (!isPlainReference(p))
+                    return XmlTextFault::entityReference;
+                ++p;
+            }
+            else if (*p != '<')
+                ++p;
+            else if (startsWith(p, "<!--"))
+                p = skipPast(p + 4, "-->");
+            else if (startsWith(p, "<![CDATA["))
+                p = skipPast(p + 9, "]]>");
+            else if (startsWith(p, "<?"))
+                return XmlTextFault::processingInstruction;
+            else if (startsWith(p, "<!"))
+                return XmlTextFault::declaration;
+            else if (startsWith(p, "</"))
+            {
+                depth = depth > 0 ? depth - 1 : 0;
+                p = skipPast(p + 2, ">");
+            }
+            else if (const auto fault = openingTag(depth, maxDepth); fault != XmlTextFault::none)
+                return fault;
+        }
+        return XmlTextFault::none;
+    }
+
+private:
+    bool startsWith(const char* at, const char* prefix) const noexcept
     {
         const size_t n = std::strlen(prefix);
         return static_cast<size_t>(end - at) >= n && std::memcmp(at, prefix, n) == 0;
-    };
-    // Just past the next occurrence of marker, or the end of the text.
-    const auto skipPast = [end](const char* at, const char* marker)
+    }
+
+    /** Just past the next occurrence of marker, or the end of the text. */
+    const char* skipPast(const char* at, const char* marker) const noexcept
     {
         const size_t n = std::strlen(marker);
         for (; static_cast<size_t>(end - at) >= n; ++at)
             if (std::memcmp(at, marker, n) == 0)
                 return at + n;
         return end;
-    };
-    // An entity reference at '&' is one of the five predefined entities (JUCE
-    // reads them in any case) or a character number; anything else would be
-    // looked up in a DTD.
-    const auto isPlainReference = [end](const char* at)
+    }
+
+    /** An entity reference at '&' is one of the five predefined entities (JUCE
+        reads them in any case) or a character number; anything else would be
+        looked up in a DTD. */
+    bool isPlainReference(const char* at) const
     {
         const char* q = at + 1;
         const char* semicolon = q;
@@ -77,65 +114,56 @@ XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, 
             if (juce::String(name).equalsIgnoreCase(predefined))
                 return true;
         return false;
-    };
-
-    // The XML declaration may open the text (after white space or a byte order mark).
-    if (startsWith(p, "\xEF\xBB\xBF"))
-        p += 3;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
-        ++p;
-    if (startsWith(p, "<?xml"))
-        p = skipPast(p + 5, "?>");
-
-    int depth = 0;
-    while (p < end)
-    {
-        if (*p == '&')
-        {
-            if (!isPlainReference(p))
-                return XmlTextFault::entityReference;
-            ++p;
-        }
-        else if (*p != '<')
-            ++p;
-        else if (startsWith(p, "<!--"))
-            p = skipPast(p + 4, "-->");
-        else if (startsWith(p, "<![CDATA["))
-            p = skipPast(p + 9, "]]>");
-        else if (startsWith(p, "<?"))
-            return XmlTextFault::processingInstruction;
-        else if (startsWith(p, "<!"))
-            return XmlTextFault::declaration;
-        else if (startsWith(p, "</"))
-        {
-            depth = depth > 0 ? depth - 1 : 0;
-            p = skipPast(p + 2, ">");
-        }
-        else
-        {
-            // An opening tag: its end is the first '>' outside a quoted value.
-            const char* q = p + 1;
-            char quote = 0;
-            for (; q < end; ++q)
-            {
-                if (*q == '&' && !isPlainReference(q))
-                    return XmlTextFault::entityReference;
-                if (quote != 0)
-                    quote = *q == quote ? 0 : quote;
-                else if (*q == '"' || *q == '\'')
-                    quote = *q;
-                else if (*q == '>')
-                    break;
-            }
-            // An empty element (<a/>) is a level of its own that closes at once.
-            if (depth + 1 > maxDepth)
-                return XmlTextFault::tooDeep;
-            if (!(q < end && q[-1] == '/'))
-                ++depth;
-            p = q < end ? q + 1 : end;
-        }
     }
-    return XmlTextFault::none;
+
+    /** The XML declaration may open the text (after white space or a byte order mark). */
+    void skipDeclaration() noexcept
+    {
+        if (startsWith(p, "\xEF\xBB\xBF"))
+            p += 3;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        if (startsWith(p, "<?xml"))
+            p = skipPast(p + 5, "?>");
+    }
+
+    /** An opening tag at p: its end is the first '>' outside a quoted value; an
+        empty element (<a/>) is a level of its own that closes at once. */
+    XmlTextFault openingTag(int& depth, int maxDepth)
+    {
+        const char* q = p + 1;
+        char quote = 0;
+        for (; q < end; ++q)
+        {
+            if (*q == '&' && !isPlainReference(q))
+                return XmlTextFault::entityReference;
+            if (quote != 0)
+                quote = *q == quote ? 0 : quote;
+            else if (*q == '"' || *q == '\'')
+                quote = *q;
+            else if (*q == '>')
+                break;
+        }
+        if (depth + 1 > maxDepth)
+            return XmlTextFault::tooDeep;
+        if (!(q < end && q[-1] == '/'))
+            ++depth;
+        p = q < end ? q + 1 : end;
+        return XmlTextFault::none;
+    }
+
+    const char* p;
+    const char* const end;
+};
+} // namespace
+
+XmlTextFault findXmlTextFault(const char* text, size_t length, size_t maxBytes, int maxDepth) noexcept
+{
+    if (length > maxBytes)
+        return XmlTextFault::tooLarge;
+    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
+        return XmlTextFault::notUtf8;
+    return XmlScanner(text, length).scan(maxDepth);
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int sizeInBytes, size_t maxBytes, int maxDepth,
