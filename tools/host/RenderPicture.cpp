@@ -1,6 +1,6 @@
 #include "PluginHost.h"
 
-#include "tools/common/AtomicFile.h"
+#include "tools/common/PngFile.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -119,13 +119,7 @@ bool writePicture(const juce::File& file, const juce::AudioBuffer<float>& audio,
         drawSpectrogram(g, audio, sampleRate, { 0, headerHeight + waveHeight, pictureWidth, spectrogramHeight });
     }
 
-    const auto written = tools::writeFileAtomically(file,
-                                                    [&](const juce::File& temporary)
-                                                    {
-                                                        juce::FileOutputStream stream(temporary);
-                                                        juce::PNGImageFormat png;
-                                                        return stream.openedOk() && png.writeImageToStream(image, stream);
-                                                    });
+    const auto written = tools::writePngFile(image, file);
     if (!written)
         error = "cannot write the PNG file " + file.getFullPathName();
     return written;

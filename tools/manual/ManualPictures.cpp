@@ -9,7 +9,7 @@
 #include "plugin/MacroLaws.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "tools/common/AtomicFile.h"
+#include "tools/common/PngFile.h"
 #include "ui/Knob.h"
 #include "ui/Oscilloscope.h"
 #include "ui/Palette.h"
@@ -685,13 +685,7 @@ juce::Image spectrogram(const std::vector<float>& sound)
 
 bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    const auto written = tools::writeFileAtomically(file,
-                                                    [&](const juce::File& temporary)
-                                                    {
-                                                        juce::FileOutputStream stream(temporary);
-                                                        juce::PNGImageFormat png;
-                                                        return stream.openedOk() && png.writeImageToStream(image, stream);
-                                                    });
+    const auto written = tools::writePngFile(image, file);
     if (!written)
         error = "cannot write " + file.getFullPathName();
     return written;
