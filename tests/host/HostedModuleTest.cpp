@@ -22,13 +22,8 @@ using namespace corvane::test;
 
 namespace
 {
-LoadedPlugin load()
-{
-    juce::String error;
-    auto plugin = loadPlugin(defaultPluginPath(), 48000.0, 512, error);
-    EXPECT_NE(plugin.instance, nullptr) << error;
-    return plugin;
-}
+/** The VST3 module of this build, as most tests here take it. */
+LoadedPlugin load() { return hostFormats()[0].load(); }
 } // namespace
 
 TEST(HostedModule, IdentityAndBuses)
