@@ -25,15 +25,21 @@ target_link_libraries(corvane_optimise INTERFACE juce::juce_recommended_config_f
 target_compile_options(corvane_optimise INTERFACE $<$<CONFIG:Release>:-O3> -ffp-contract=off)
 
 # Give a plain library JUCE's headers (include path and module flags) without
-# compiling any JUCE module into it: the final binary (plug-in or test) brings
-# the one compiled copy of JUCE. Used by engine/ and effects/.
+# compiling any JUCE module into it: the final binary (plug-in, host tool or
+# test) brings the one compiled copy of JUCE. The modules whose headers it
+# reads follow the target (core and audio basics when none are named).
 function(corvane_use_juce_headers target)
+    set(modules ${ARGN})
+    if(NOT modules)
+        set(modules juce_core juce_audio_basics)
+    endif()
+    list(TRANSFORM modules PREPEND "JUCE_MODULE_AVAILABLE_")
+    list(TRANSFORM modules APPEND "=1")
     target_include_directories(${target} PRIVATE "${CORVANE_JUCE_DIR}/modules")
     target_compile_definitions(${target} PRIVATE
         ${CORVANE_JUCE_DEFINITIONS}
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-        JUCE_MODULE_AVAILABLE_juce_core=1
-        JUCE_MODULE_AVAILABLE_juce_audio_basics=1
+        ${modules}
         JUCE_STANDALONE_APPLICATION=0
         $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
         $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PluginChoices.h"
+#include "model/PluginChoices.h"
 
 namespace corvane
 {

@@ -4,7 +4,7 @@
 
 #include "EffectsChain.h"
 
-#include "MacroLaws.h"
+#include "model/MacroLaws.h"
 
 #include <algorithm>
 

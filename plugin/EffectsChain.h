@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Parameters.h"
 #include "dsp/FastMath.h"
 #include "effects/OversampledTanh.h"
 #include "effects/PingPongDelay.h"
 #include "effects/PreDelayReverb.h"
 #include "effects/StereoChorus.h"
 #include "effects/StereoPhaser.h"
+#include "model/Parameters.h"
 
 #include <atomic>
 

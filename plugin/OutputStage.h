@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ScopeBuffer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -25,10 +27,6 @@ inline float limitOutputSample(float x) noexcept
         return 0.0f;
     return x < -outputLimit ? -outputLimit : (x > outputLimit ? outputLimit : x);
 }
-
-/** The oscilloscope's ring of the latest mono output samples, written only by
-    the audio thread and read by the editor, slot by slot. */
-using ScopeBuffer = std::array<std::atomic<float>, 1024>;
 
 /** The last stage of every block: the output gain (one smoothed value per
     block), the optional Vintage treatment (a sample-and-hold tanh at half the

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
-#include "FactoryPresets.h"
-#include "MacroLaws.h"
-#include "SavedState.h"
+#include "model/FactoryPresets.h"
+#include "model/MacroLaws.h"
+#include "model/SavedState.h"
 #include "ui/PluginEditor.h"
 
 #include <algorithm>

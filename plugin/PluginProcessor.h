@@ -5,9 +5,10 @@
 #include "Arpeggiator.h"
 #include "EffectsChain.h"
 #include "OutputStage.h"
-#include "Parameters.h"
 #include "engine/EngineParams.h"
 #include "engine/SynthEngine.h"
+#include "model/Parameters.h"
+#include "ui/EditorModel.h"
 
 #include <array>
 #include <atomic>
@@ -20,11 +21,9 @@ struct Internals; // tests/support/Internals.h: what tests read inside
 
 /** The object the host talks to: identity, lifecycle, state and the block loop,
     which conducts the engine, the arpeggiator, the effects and the output stage. */
-class CorvaneAudioProcessor : public juce::AudioProcessor
+class CorvaneAudioProcessor : public juce::AudioProcessor, public corvane::ui::EditorModel
 {
 public:
-    static constexpr int scopeSize = 1024;
-
     CorvaneAudioProcessor();
     ~CorvaneAudioProcessor() override;
 
@@ -49,12 +48,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Labels of the factory presets, "Category / Name", in stored order. Message thread only. */
-    juce::StringArray getFactoryPresetNames() const;
-
-    /** Resets all 91 parameters to their defaults, then sets the preset's values.
-        False (and nothing changed) when no preset has exactly this label. Message thread only. */
-    bool applyFactoryPreset(const juce::String& label);
+    // What the window sees of the plug-in (ui/EditorModel.h).
+    juce::AudioProcessor& getProcessor() noexcept override { return *this; }
+    juce::StringArray getFactoryPresetNames() const override;
+    bool applyFactoryPreset(const juce::String& label) override;
 
     /** Current raw value (own units) of a parameter. */
     float rawValue(corvane::Param parameter) const noexcept
@@ -69,16 +66,14 @@ public:
     }
 
     /** The parameters and their state tree, for the editor's attachments and for hosts' views. */
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return apvts; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return apvts; }
     const juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return apvts; }
 
     /** The parameters' atomic values in table order. */
     const corvane::RawParameters& getRawParameters() const noexcept { return rawParameters; }
 
-    /** The oscilloscope ring: written only by the audio thread, slot by slot, read
-        by the editor. The write position counts every sample written so far. */
-    const corvane::ScopeBuffer& getScopeBuffer() const noexcept { return scopeBuffer; }
-    uint32_t getScopeWritePosition() const noexcept { return scopeWritePosition.load(std::memory_order_relaxed); }
+    const corvane::ScopeBuffer& getScopeBuffer() const noexcept override { return scopeBuffer; }
+    uint32_t getScopeWritePosition() const noexcept override { return scopeWritePosition.load(std::memory_order_relaxed); }
 
 private:
     friend struct corvane::test::Internals;

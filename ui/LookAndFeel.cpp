@@ -14,6 +14,27 @@ RotaryGeometry rotaryGeometry(int x, int y, int width, int height, float positio
              static_cast<float>(y) + static_cast<float>(height) * 0.5f, startAngle + position * (endAngle - startAngle) };
 }
 
+LookAndFeel::LookAndFeel()
+{
+    setColour(juce::ComboBox::backgroundColourId, panelColour);
+    setColour(juce::ComboBox::textColourId, inkColour);
+    setColour(juce::ComboBox::outlineColourId, outlineColour);
+    setColour(juce::ComboBox::arrowColourId, accentColour);
+    setColour(juce::PopupMenu::backgroundColourId, panelColour);
+    setColour(juce::PopupMenu::textColourId, inkColour);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, accentColour);
+    setColour(juce::TextButton::buttonColourId, panelColour);
+    setColour(juce::TextButton::textColourOffId, inkColour);
+    setColour(juce::ToggleButton::textColourId, inkColour);
+    setColour(juce::ToggleButton::tickColourId, accentColour);
+    setColour(juce::ToggleButton::tickDisabledColourId, outlineColour);
+    setColour(juce::Slider::textBoxTextColourId, inkColour);
+    setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setColour(juce::Slider::thumbColourId, accentColour);
+    setColour(juce::Slider::trackColourId, accentColour);
+}
+
 void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                                    float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {

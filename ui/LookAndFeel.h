@@ -18,6 +18,9 @@ RotaryGeometry rotaryGeometry(int x, int y, int width, int height, float positio
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** JUCE's controls in the window's palette. */
+    LookAndFeel();
+
     void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };

@@ -1,12 +1,11 @@
 #include "Oscilloscope.h"
 
 #include "Palette.h"
-#include "plugin/PluginProcessor.h"
 
 namespace corvane::ui
 {
 
-Oscilloscope::Oscilloscope(CorvaneAudioProcessor& owner) : processor(owner) { startTimer(movingInterval); }
+Oscilloscope::Oscilloscope(EditorModel& source) : model(source) { startTimer(movingInterval); }
 
 Oscilloscope::~Oscilloscope() { stopTimer(); }
 
@@ -36,8 +35,7 @@ Oscilloscope::Change Oscilloscope::takeFrame()
     const auto frame = computeFrame();
     std::array<float, windowSize> samples;
     for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
-        samples[j] = processor.getScopeBuffer()[(frame.start + j) & (CorvaneAudioProcessor::scopeSize - 1)].load(
-            std::memory_order_relaxed);
+        samples[j] = model.getScopeBuffer()[(frame.start + j) & (scopeSize - 1)].load(std::memory_order_relaxed);
     const bool sameTexts = hasShown && frame.headerLeft == shownFrame.headerLeft && frame.headerRight == shownFrame.headerRight &&
                            frame.footerLeft == shownFrame.footerLeft && frame.footerRight == shownFrame.footerRight;
     const auto change = !sameTexts ? Change::everything : (samples != shownSamples ? Change::trace : Change::none);
@@ -50,8 +48,8 @@ Oscilloscope::Change Oscilloscope::takeFrame()
 Oscilloscope::Frame Oscilloscope::computeFrame() const
 {
     const auto sample = [this](uint32_t n)
-    { return processor.getScopeBuffer()[n & (CorvaneAudioProcessor::scopeSize - 1)].load(std::memory_order_relaxed); };
-    const uint32_t w = processor.getScopeWritePosition();
+    { return model.getScopeBuffer()[n & (scopeSize - 1)].load(std::memory_order_relaxed); };
+    const uint32_t w = model.getScopeWritePosition();
 
     Frame frame;
     frame.start = w - windowSize;
@@ -68,7 +66,7 @@ Oscilloscope::Frame Oscilloscope::computeFrame() const
     for (uint32_t j = 0; j < windowSize; ++j)
         frame.peak = std::max(frame.peak, std::abs(sample(frame.start + j)));
 
-    const double rate = processor.getSampleRate();
+    const double rate = model.getProcessor().getSampleRate();
     frame.headerLeft = "OUTPUT / OSCILLOSCOPE";
     frame.headerRight = frame.peak > 0.0001f ? "SIGNAL ACTIVE" : "IDLE / PLAY A MIDI NOTE";
     frame.footerLeft = rate > 0.0 ? juce::String(512000.0 / rate, 1) + " ms / 512 SAMPLES" : juce::String("512 SAMPLES");

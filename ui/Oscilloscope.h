@@ -1,11 +1,11 @@
 #pragma once
 
+#include "EditorModel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
-
-class CorvaneAudioProcessor;
 
 namespace corvane::test
 {
@@ -25,7 +25,7 @@ class Oscilloscope : public juce::Component, private juce::Timer
 public:
     static constexpr int windowSize = 512;
 
-    explicit Oscilloscope(CorvaneAudioProcessor& processor);
+    explicit Oscilloscope(EditorModel& model);
     ~Oscilloscope() override;
 
     void paint(juce::Graphics& g) override;
@@ -56,7 +56,7 @@ private:
     /** The screen area the trace is drawn in, between the text rows. */
     juce::Rectangle<float> traceArea() const;
 
-    CorvaneAudioProcessor& processor;
+    EditorModel& model;
     Frame shownFrame;
     std::array<float, windowSize> shownSamples{};
     bool hasShown = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Parameters.h"
+#include "model/Parameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,6 @@
 #include "PluginEditor.h"
 
 #include "Palette.h"
-#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 
@@ -9,47 +8,14 @@ using namespace corvane;
 using namespace corvane::ui;
 using P = corvane::Param;
 
-#ifndef JucePlugin_ManufacturerWebsite
-# define JucePlugin_ManufacturerWebsite ""
-#endif
-#ifndef JucePlugin_ManufacturerEmail
-# define JucePlugin_ManufacturerEmail ""
-#endif
-
 namespace
 {
-enum
-{
-    oscPanel = 0,
-    filterPanel,
-    modPanel,
-    arpPanel,
-    fxPanel,
-    macroPanel
-};
+constexpr int panelIndex(PanelId panel) noexcept { return static_cast<int>(panel); }
 } // namespace
 
-CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& owner)
-    : juce::AudioProcessorEditor(owner), audioProcessor(owner), scope(owner)
+CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(EditorModel& source)
+    : juce::AudioProcessorEditor(source.getProcessor()), model(source), scope(source)
 {
-    lookAndFeel.setColour(juce::ComboBox::backgroundColourId, panelColour);
-    lookAndFeel.setColour(juce::ComboBox::textColourId, inkColour);
-    lookAndFeel.setColour(juce::ComboBox::outlineColourId, outlineColour);
-    lookAndFeel.setColour(juce::ComboBox::arrowColourId, accentColour);
-    lookAndFeel.setColour(juce::PopupMenu::backgroundColourId, panelColour);
-    lookAndFeel.setColour(juce::PopupMenu::textColourId, inkColour);
-    lookAndFeel.setColour(juce::PopupMenu::highlightedBackgroundColourId, accentColour);
-    lookAndFeel.setColour(juce::TextButton::buttonColourId, panelColour);
-    lookAndFeel.setColour(juce::TextButton::textColourOffId, inkColour);
-    lookAndFeel.setColour(juce::ToggleButton::textColourId, inkColour);
-    lookAndFeel.setColour(juce::ToggleButton::tickColourId, accentColour);
-    lookAndFeel.setColour(juce::ToggleButton::tickDisabledColourId, outlineColour);
-    lookAndFeel.setColour(juce::Slider::textBoxTextColourId, inkColour);
-    lookAndFeel.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    lookAndFeel.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    lookAndFeel.setColour(juce::Slider::thumbColourId, accentColour);
-    lookAndFeel.setColour(juce::Slider::trackColourId, accentColour);
-
     setLookAndFeel(&lookAndFeel);
     setResizable(true, false);
     setResizeLimits(1000, 760, 2000, 1600);
@@ -62,69 +28,79 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     for (auto& panel : panels)
         addAndMakeVisible(panel);
 
-    shapePreviews[0] = std::make_unique<WavePreview>(owner, P::osc1Wave, P::osc1Level, "OSC 1 / SHAPE");
-    shapePreviews[1] = std::make_unique<WavePreview>(owner, P::osc2Wave, P::osc2Level, "OSC 2 / SHAPE");
-    shapePreviews[2] = std::make_unique<WavePreview>(owner, P::subWave, P::subLevel, "SUB / SHAPE");
-    shapePreviews[3] = std::make_unique<WavePreview>(owner, P::noiseType, P::noiseLevel, "NOISE / SHAPE");
+    shapePreviews[0] = std::make_unique<WavePreview>(model, P::osc1Wave, P::osc1Level, "OSC 1 / SHAPE");
+    shapePreviews[1] = std::make_unique<WavePreview>(model, P::osc2Wave, P::osc2Level, "OSC 2 / SHAPE");
+    shapePreviews[2] = std::make_unique<WavePreview>(model, P::subWave, P::subLevel, "SUB / SHAPE");
+    shapePreviews[3] = std::make_unique<WavePreview>(model, P::noiseType, P::noiseLevel, "NOISE / SHAPE");
     for (auto& preview : shapePreviews)
         addAndMakeVisible(*preview);
 
-    const std::pair<P, const char*> oscKnobs[] = {
-        { P::osc1Level, "OSC 1" },  { P::osc2Level, "OSC 2" }, { P::subLevel, "SUB" },
-        { P::noiseLevel, "NOISE" }, { P::unison, "UNISON" },   { P::detune, "DETUNE" }
-    };
-    for (const auto& [parameter, caption] : oscKnobs)
-        addKnob(parameter, caption, oscPanel);
-    addKnob(P::cutoff, "CUTOFF", filterPanel);
-    addKnob(P::resonance, "RESONANCE", filterPanel);
-    addKnob(P::drive, "DRIVE", filterPanel);
-    addKnob(P::filterEnvAmount, "ENV AMT", filterPanel);
-    const std::pair<P, const char*> modKnobs[] = { { P::ampA, "ATTACK" },         { P::ampD, "DECAY" },
-                                                   { P::ampS, "SUSTAIN" },        { P::ampR, "RELEASE" },
-                                                   { P::lfo1Depth, "PITCH LFO" }, { P::lfo2Depth, "FILTER LFO" } };
-    for (const auto& [parameter, caption] : modKnobs)
-        addKnob(parameter, caption, modPanel);
-    addKnob(P::arpRate, "ARP RATE", arpPanel);
-    const std::pair<P, const char*> fxKnobs[] = { { P::delayFeedback, "FEEDBACK" }, { P::chorusMix, "CHORUS" },
-                                                  { P::phaserMix, "PHASER" },       { P::delayMix, "DELAY" },
-                                                  { P::reverbMix, "REVERB" },       { P::reverbPreDelay, "PRE-DELAY" } };
-    for (const auto& [parameter, caption] : fxKnobs)
-        addKnob(parameter, caption, fxPanel);
-    const std::pair<P, const char*> macroKnobs[] = {
-        { P::warmth, "WARMTH" }, { P::drift, "DRIFT" }, { P::space, "SPACE" },
-        { P::grit, "GRIT" },     { P::width, "WIDTH" }, { P::outputGain, "OUTPUT" }
-    };
-    for (const auto& [parameter, caption] : macroKnobs)
-        addKnob(parameter, caption, macroPanel);
+    for (const auto& row : controlTable)
+        addControl(row);
+    addStepSliders();
+    addPresetChooser();
 
-    // The combo boxes show the parameters' own choice texts, except the filter
-    // type, whose second item is shortened to fit its box.
-    addCombo(P::osc1Wave, "OSC 1 WAVE", oscPanel);
-    addCombo(P::osc2Wave, "OSC 2 WAVE", oscPanel);
-    addCombo(P::subWave, "SUB WAVE", oscPanel);
-    addCombo(P::noiseType, "NOISE", oscPanel);
-    addCombo(P::filterType, "FILTER", filterPanel, { "Ladder 24", "SVF 12" });
-    addCombo(P::svMode, "SVF MODE", filterPanel);
-    addCombo(P::voiceMode, "VOICE MODE", macroPanel);
-    addCombo(P::arpMode, "ARP MODE", arpPanel);
-    addCombo(P::delayDivision, "DELAY TIME", fxPanel);
+    setSize(1400, 1000);
+}
 
-    addToggle(P::lfo1Sync, "PITCH SYNC", modPanel);
-    addToggle(P::lfo2Sync, "FILTER SYNC", modPanel);
-    addToggle(P::arpOn, "ARP", arpPanel);
-    addToggle(P::gateOn, "GATE", arpPanel);
-    addToggle(P::arpLatch, "LATCH", arpPanel);
-    addToggle(P::vintage, "VINTAGE", macroPanel);
-    addToggle(P::bypass, "FX BYPASS", fxPanel);
+CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
+{
+    // Detach the look-and-feel before any component that uses it goes.
+    setLookAndFeel(nullptr);
+}
 
-    for (int row = 0; row < 4; ++row)
+void CorvaneAudioProcessorEditor::addControl(const ControlRow& row)
+{
+    switch (row.kind)
     {
-        addCombo(modSourceParam(row), "SOURCE", modPanel);
-        addCombo(modDestParam(row), "TARGET", modPanel);
-        addKnob(modAmountParam(row), "AMT " + juce::String(row + 1), modPanel);
+        case ControlKind::knob: addKnob(row); break;
+        case ControlKind::combo: addCombo(row); break;
+        case ControlKind::toggle: addToggle(row); break;
     }
+}
 
-    for (size_t k = 0; k < 16; ++k)
+void CorvaneAudioProcessorEditor::addKnob(const ControlRow& row)
+{
+    KnobEntry entry;
+    entry.knob = std::make_unique<Knob>(model.getParameterState(), idOf(row.parameter), row.caption);
+    entry.panel = panelIndex(row.panel);
+    addAndMakeVisible(*entry.knob);
+    knobs.push_back(std::move(entry));
+}
+
+void CorvaneAudioProcessorEditor::addCombo(const ControlRow& row)
+{
+    const auto& spec = specOf(row.parameter);
+    ComboEntry entry;
+    entry.box = std::make_unique<ParameterComboBox>(row.parameter);
+    entry.caption = std::make_unique<juce::Label>();
+    entry.caption->setText(row.caption, juce::dontSendNotification);
+    entry.caption->setColour(juce::Label::textColourId, inkColour);
+    entry.caption->setFont(juce::FontOptions(11.0f));
+    for (int i = 0; i < choiceCount(spec); ++i)
+        entry.box->addItem(row.shortTexts != nullptr ? row.shortTexts[i] : spec.choices[static_cast<size_t>(i)], i + 1);
+    addAndMakeVisible(*entry.box);
+    addAndMakeVisible(*entry.caption);
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(model.getParameterState(),
+                                                                                                idOf(row.parameter), *entry.box);
+    entry.panel = panelIndex(row.panel);
+    combos.push_back(std::move(entry));
+}
+
+void CorvaneAudioProcessorEditor::addToggle(const ControlRow& row)
+{
+    ToggleEntry entry;
+    entry.button = std::make_unique<ParameterToggle>(row.parameter, row.caption);
+    addAndMakeVisible(*entry.button);
+    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(model.getParameterState(),
+                                                                                              idOf(row.parameter), *entry.button);
+    entry.panel = panelIndex(row.panel);
+    toggles.push_back(std::move(entry));
+}
+
+void CorvaneAudioProcessorEditor::addStepSliders()
+{
+    for (size_t k = 0; k < stepSliders.size(); ++k)
     {
         auto slider = std::make_unique<ParameterSlider>(stepParam(static_cast<int>(k)));
         slider->setSliderStyle(juce::Slider::LinearVertical);
@@ -132,16 +108,19 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
         slider->setColour(juce::Slider::trackColourId, accentColour);
         addAndMakeVisible(*slider);
         stepAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            owner.getParameterState(), idOf(stepParam(static_cast<int>(k))), *slider);
+            model.getParameterState(), idOf(stepParam(static_cast<int>(k))), *slider);
         stepSliders[k] = std::move(slider);
     }
+}
 
+void CorvaneAudioProcessorEditor::addPresetChooser()
+{
     addAndMakeVisible(presetBox);
     addAndMakeVisible(prevPresetButton);
     addAndMakeVisible(nextPresetButton);
     presetBox.setTextWhenNothingSelected("Choose preset");
     // Grouped under their categories; the item IDs stay 1..63 in stored order.
-    const auto labels = owner.getFactoryPresetNames();
+    const auto labels = model.getFactoryPresetNames();
     juce::String category;
     for (int i = 0; i < labels.size(); ++i)
     {
@@ -160,60 +139,12 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor(CorvaneAudioProcessor& 
     presetBox.onChange = [this]
     {
         if (presetBox.getSelectedId() > 0)
-            audioProcessor.applyFactoryPreset(presetBox.getText());
+            model.applyFactoryPreset(presetBox.getText());
     };
     prevPresetButton.onClick = [this]
     { presetBox.setSelectedId(std::max(1, presetBox.getSelectedId() - 1), juce::sendNotificationAsync); };
     nextPresetButton.onClick = [this]
     { presetBox.setSelectedId(std::min(presetBox.getNumItems(), presetBox.getSelectedId() + 1), juce::sendNotificationAsync); };
-
-    setSize(1400, 1000);
-}
-
-CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
-{
-    // Detach the look-and-feel before any component that uses it goes.
-    setLookAndFeel(nullptr);
-}
-
-void CorvaneAudioProcessorEditor::addKnob(Param parameter, const juce::String& caption, int panel)
-{
-    KnobEntry entry;
-    entry.knob = std::make_unique<Knob>(audioProcessor.getParameterState(), idOf(parameter), caption);
-    entry.panel = panel;
-    addAndMakeVisible(*entry.knob);
-    knobs.push_back(std::move(entry));
-}
-
-void CorvaneAudioProcessorEditor::addCombo(Param parameter, const juce::String& caption, int panel, juce::StringArray items)
-{
-    if (items.isEmpty())
-        items = choiceTexts(specOf(parameter));
-    ComboEntry entry;
-    entry.box = std::make_unique<ParameterComboBox>(parameter);
-    entry.caption = std::make_unique<juce::Label>();
-    entry.caption->setText(caption, juce::dontSendNotification);
-    entry.caption->setColour(juce::Label::textColourId, inkColour);
-    entry.caption->setFont(juce::FontOptions(11.0f));
-    for (int i = 0; i < items.size(); ++i)
-        entry.box->addItem(items[i], i + 1);
-    addAndMakeVisible(*entry.box);
-    addAndMakeVisible(*entry.caption);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        audioProcessor.getParameterState(), idOf(parameter), *entry.box);
-    entry.panel = panel;
-    combos.push_back(std::move(entry));
-}
-
-void CorvaneAudioProcessorEditor::addToggle(Param parameter, const juce::String& caption, int panel)
-{
-    ToggleEntry entry;
-    entry.button = std::make_unique<ParameterToggle>(parameter, caption);
-    addAndMakeVisible(*entry.button);
-    entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(audioProcessor.getParameterState(),
-                                                                                              idOf(parameter), *entry.button);
-    entry.panel = panel;
-    toggles.push_back(std::move(entry));
 }
 
 juce::Point<int> CorvaneAudioProcessorEditor::logicalCanvas() const noexcept
@@ -260,7 +191,7 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
     area.setSize(std::max(0, area.getWidth()), std::max(0, area.getHeight()));
     area.removeFromTop(std::min(28, area.getHeight()));
 
-    if (panel == oscPanel)
+    if (panel == panelIndex(PanelId::osc))
     {
         const auto row = area.removeFromTop(74);
         const int q = area.getWidth() / 4;
@@ -306,7 +237,7 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
         ++c;
     }
 
-    if (panel == arpPanel)
+    if (panel == panelIndex(PanelId::arp))
     {
         const auto steps = area.removeFromBottom(std::min(90, area.getHeight()));
         const int sw = steps.getWidth() / 16;
@@ -320,7 +251,7 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
         knobCount += entry.panel == panel ? 1 : 0;
     if (knobCount == 0)
         return;
-    const int columns = panel == modPanel ? 5 : (knobCount > 4 ? 3 : 2);
+    const int columns = panel == panelIndex(PanelId::mod) ? 5 : (knobCount > 4 ? 3 : 2);
     const int rows = (knobCount + columns - 1) / columns;
     const int cellWidth = area.getWidth() / columns;
     const int cellHeight = area.getHeight() / rows;
@@ -337,7 +268,7 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
 
 juce::String CorvaneAudioProcessorEditor::creditText()
 {
-    return juce::String("CREATED BY OLVENNA") + " / " + JucePlugin_ManufacturerWebsite + " / " + JucePlugin_ManufacturerEmail;
+    return juce::String("CREATED BY OLVENNA") + " / " + CORVANE_MAKER_WEBSITE + " / " + CORVANE_MAKER_EMAIL;
 }
 
 void CorvaneAudioProcessorEditor::paint(juce::Graphics& g)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorControls.h"
+#include "EditorModel.h"
 #include "Knob.h"
 #include "LookAndFeel.h"
 #include "Oscilloscope.h"
@@ -12,20 +14,19 @@
 #include <memory>
 #include <vector>
 
-class CorvaneAudioProcessor;
-
 namespace corvane::test
 {
 struct Internals; // tests/support/Internals.h: what tests read inside
 } // namespace corvane::test
 
 /** The plug-in window: title, preset chooser, oscilloscope, six section panels
-    with every control bound to its parameter. The content is laid out on a
-    logical canvas of at least 1150 x 1100 and scaled down uniformly to fit. */
+    with every control bound to its parameter (ui/EditorControls.h). The content
+    is laid out on a logical canvas of at least 1150 x 1100 and scaled down
+    uniformly to fit. It sees the plug-in only through the EditorModel. */
 class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit CorvaneAudioProcessorEditor(CorvaneAudioProcessor& processor);
+    explicit CorvaneAudioProcessorEditor(corvane::ui::EditorModel& model);
     ~CorvaneAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -57,24 +58,29 @@ public:
 private:
     friend struct corvane::test::Internals;
 
-    void addKnob(corvane::Param parameter, const juce::String& caption, int panel);
-    /** items: the box's texts, one per choice; empty for the parameter's own. */
-    void addCombo(corvane::Param parameter, const juce::String& caption, int panel, juce::StringArray items = {});
-    void addToggle(corvane::Param parameter, const juce::String& caption, int panel);
+    void addControl(const corvane::ui::ControlRow& row);
+    void addKnob(const corvane::ui::ControlRow& row);
+    void addCombo(const corvane::ui::ControlRow& row);
+    void addToggle(const corvane::ui::ControlRow& row);
+    void addStepSliders();
+    void addPresetChooser();
     juce::Point<int> logicalCanvas() const noexcept;
     void layoutPanel(int panel, juce::Rectangle<int> bounds);
 
     corvane::ui::LookAndFeel lookAndFeel;
     float uiScale = 1.0f;
-    CorvaneAudioProcessor& audioProcessor;
+    corvane::ui::EditorModel& model;
     juce::Label titleLabel;
     juce::ComboBox presetBox;
     juce::TextButton prevPresetButton{ "<" };
     juce::TextButton nextPresetButton{ ">" };
     corvane::ui::Oscilloscope scope;
     std::array<std::unique_ptr<corvane::ui::WavePreview>, 4> shapePreviews;
-    corvane::ui::Panel panels[6]{ corvane::ui::Panel("OSC"),        corvane::ui::Panel("FILTER"), corvane::ui::Panel("MOD"),
-                                  corvane::ui::Panel("ARP / GATE"), corvane::ui::Panel("FX"),     corvane::ui::Panel("MACROS") };
+    corvane::ui::Panel panels[corvane::ui::numPanels]{
+        corvane::ui::Panel(corvane::ui::panelTitles[0]), corvane::ui::Panel(corvane::ui::panelTitles[1]),
+        corvane::ui::Panel(corvane::ui::panelTitles[2]), corvane::ui::Panel(corvane::ui::panelTitles[3]),
+        corvane::ui::Panel(corvane::ui::panelTitles[4]), corvane::ui::Panel(corvane::ui::panelTitles[5])
+    };
     std::vector<KnobEntry> knobs;
     std::vector<ComboEntry> combos;
     std::vector<ToggleEntry> toggles;

@@ -1,17 +1,15 @@
 #include "WavePreview.h"
 
 #include "Palette.h"
-#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 
 namespace corvane::ui
 {
 
-WavePreview::WavePreview(CorvaneAudioProcessor& owner, Param wave, Param level, const juce::String& captionText)
-    : processor(owner), waveParameter(wave), levelParameter(level), caption(captionText)
+WavePreview::WavePreview(EditorModel& model, Param wave, Param level, const juce::String& captionText)
+    : state(model.getParameterState()), waveParameter(wave), levelParameter(level), caption(captionText)
 {
-    auto& state = processor.getParameterState();
     const Param drawnFrom[] = { waveParameter, levelParameter, Param::pulseWidth };
     for (size_t i = 0; i < attachments.size(); ++i)
         attachments[i] =
@@ -20,7 +18,7 @@ WavePreview::WavePreview(CorvaneAudioProcessor& owner, Param wave, Param level, 
 
 WavePreview::~WavePreview() = default;
 
-float WavePreview::parameterValue(Param parameter) const { return processor.rawValue(parameter); }
+float WavePreview::parameterValue(Param parameter) const { return state.getRawParameterValue(idOf(parameter))->load(); }
 
 std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
 {

@@ -3,12 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "plugin/Parameters.h"
+#include "EditorModel.h"
+#include "model/Parameters.h"
 
 #include <array>
 #include <memory>
-
-class CorvaneAudioProcessor;
 
 namespace corvane::ui
 {
@@ -22,7 +21,7 @@ public:
     static constexpr int numPoints = 180;
 
     /** wave: the source's shape choice (or the noise type); level: its level. */
-    WavePreview(CorvaneAudioProcessor& processor, corvane::Param wave, corvane::Param level, const juce::String& caption);
+    WavePreview(EditorModel& model, corvane::Param wave, corvane::Param level, const juce::String& caption);
     ~WavePreview() override;
 
     void paint(juce::Graphics& g) override;
@@ -35,7 +34,7 @@ public:
 private:
     float parameterValue(corvane::Param parameter) const;
 
-    CorvaneAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& state;
     corvane::Param waveParameter;
     corvane::Param levelParameter;
     juce::String caption;

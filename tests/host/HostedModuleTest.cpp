@@ -1,8 +1,8 @@
 // The built module as a DAW sees it, loaded through JUCE's VST3 hosting.
 
 #include "host/PluginHost.h"
-#include "plugin/FactoryPresets.h"
-#include "plugin/Parameters.h"
+#include "model/FactoryPresets.h"
+#include "model/Parameters.h"
 #include "support/HostFormats.h"
 #include "support/Measure.h"
 #include "support/MessageLoop.h"

@@ -3,7 +3,7 @@
 // that knows nothing of JUCE sees of the parameters' values.
 
 #include "host/PluginHost.h"
-#include "plugin/Parameters.h"
+#include "model/Parameters.h"
 
 #include <gtest/gtest.h>
 

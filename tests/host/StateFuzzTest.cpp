@@ -3,7 +3,7 @@
 // and the next save is a complete state again.
 
 #include "host/PluginHost.h"
-#include "plugin/Parameters.h"
+#include "model/Parameters.h"
 #include "support/BinaryXml.h"
 #include "support/Measure.h"
 

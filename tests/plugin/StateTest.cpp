@@ -1,4 +1,4 @@
-#include "plugin/SavedState.h"
+#include "model/SavedState.h"
 #include "support/BinaryXml.h"
 #include "support/ProcessorHarness.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/PluginHost.h"
-#include "plugin/Parameters.h"
+#include "model/Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,36 +2,17 @@
 
 #include "plugin/PluginProcessor.h"
 #include "support/Internals.h"
+#include "tools/common/OfflineProcessor.h"
 
 #include <memory>
-#include <optional>
 
 namespace corvane::test
 {
 
-/** A play head that reports a fixed tempo, or no tempo at all. */
-class TempoPlayHead final : public juce::AudioPlayHead
-{
-public:
-    explicit TempoPlayHead(std::optional<double> tempo) : bpm(tempo) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm(*bpm);
-        return info;
-    }
-
-    std::optional<double> bpm;
-};
+using tools::TempoPlayHead;
 
 /** Sets a parameter by ID to a value in its own units, as a host would. */
-inline void setParam(CorvaneAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.getParameterState().getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
+inline void setParam(CorvaneAudioProcessor& processor, const char* id, float value) { tools::setParameter(processor, id, value); }
 
 inline float getParam(const CorvaneAudioProcessor& processor, const char* id)
 {
@@ -72,20 +53,16 @@ struct Harness
                                     bool beforeOutputStage = false)
     {
         juce::AudioBuffer<float> out(2, numSamples);
-        for (int start = 0; start < numSamples; start += blockSize)
-        {
-            const int length = std::min(blockSize, numSamples - start);
-            juce::MidiBuffer blockMidi;
-            for (const auto metadata : midi)
-                if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
-                    blockMidi.addEvent(metadata.getMessage(), metadata.samplePosition - start);
-            if (beforeOutputStage)
-                runBeforeOutputStage(length, blockMidi);
-            else
-                run(length, blockMidi);
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom(c, start, buffer, c, 0, length);
-        }
+        tools::forEachBlock(numSamples, blockSize, midi,
+                            [&](int start, int length, juce::MidiBuffer& blockMidi)
+                            {
+                                if (beforeOutputStage)
+                                    runBeforeOutputStage(length, blockMidi);
+                                else
+                                    run(length, blockMidi);
+                                for (int c = 0; c < 2; ++c)
+                                    out.copyFrom(c, start, buffer, c, 0, length);
+                            });
         return out;
     }
 

@@ -2,8 +2,8 @@
 
 #include "PluginHost.h"
 
-#include "plugin/FactoryPresets.h"
-#include "plugin/Parameters.h"
+#include "model/FactoryPresets.h"
+#include "model/Parameters.h"
 
 namespace corvane::host
 {

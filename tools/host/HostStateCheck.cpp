@@ -2,7 +2,7 @@
 
 #include "PluginHost.h"
 
-#include "plugin/SavedState.h"
+#include "model/SavedState.h"
 
 namespace corvane::host
 {

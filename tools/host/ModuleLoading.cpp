@@ -2,7 +2,7 @@
 
 #include "PluginHost.h"
 
-#include "plugin/Parameters.h"
+#include "model/Parameters.h"
 
 namespace corvane::host
 {

@@ -13,8 +13,8 @@
 
 #include "ManualPictures.h"
 
-#include "plugin/FactoryPresets.h"
-#include "plugin/Parameters.h"
+#include "model/FactoryPresets.h"
+#include "model/Parameters.h"
 #include "ui/ParameterHelp.h"
 
 #include <map>

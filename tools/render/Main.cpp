@@ -2,7 +2,7 @@
 // does and either describes it (info) or renders audio offline (render).
 
 #include "host/PluginHost.h"
-#include "plugin/FactoryPresets.h"
+#include "model/FactoryPresets.h"
 #include "tools/common/AtomicFile.h"
 
 #include <cmath>

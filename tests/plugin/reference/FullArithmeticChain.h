@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/MacroLaws.h"
 #include "plugin/EffectsChain.h"
-#include "plugin/MacroLaws.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // macro adds to its targets at full travel and at the defaults, and where the
 // limits hold. The voice-side laws include the voices' second use of a macro.
 
-#include "plugin/MacroLaws.h"
+#include "model/MacroLaws.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/FactoryPresets.h"
+#include "model/FactoryPresets.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
