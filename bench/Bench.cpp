@@ -5,6 +5,7 @@
 //   corvane-bench [--quick] [--only SCENARIO]    JSON on stdout, a table on stderr
 
 #include "plugin/PluginProcessor.h"
+#include "tools/common/OfflineProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -25,11 +26,7 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void set(CorvaneAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.getParameterState().getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
+using corvane::tools::setParameter;
 
 struct Scenario
 {
@@ -106,7 +103,7 @@ double runEffectsOnce(double seconds)
     std::vector<float> recordedLeft, recordedRight;
     {
         CorvaneAudioProcessor p;
-        set(p, "bypass", 1.0f);
+        setParameter(p, "bypass", 1.0f);
         p.setPlayConfigDetails(0, 2, sampleRate, blockSize);
         p.prepareToPlay(sampleRate, blockSize);
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -190,14 +187,14 @@ int main(int argc, char** argv)
 
     const auto unison7 = [](CorvaneAudioProcessor& p)
     {
-        set(p, "unison", 7.0f);
-        set(p, "detune", 30.0f);
+        setParameter(p, "unison", 7.0f);
+        setParameter(p, "detune", 30.0f);
     };
     const auto fullLoad = [unison7](CorvaneAudioProcessor& p)
     {
         unison7(p);
         for (const char* id : { "chorusMix", "phaserMix", "delayMix", "reverbMix" })
-            set(p, id, 0.5f);
+            setParameter(p, id, 0.5f);
     };
     const auto chord = std::vector<int>{ 57, 60, 64, 67 };
     const std::vector<Scenario> scenarios = {
@@ -207,7 +204,7 @@ int main(int argc, char** argv)
         { "idle-after-chord", 0, 1, {}, { 57, 60, 64, 67 }, 60.0 },
         { "one-voice", 1, 1, {}, { 60 } },
         // The voice alone, the effects bypassed: with one-voice, shows where its time goes.
-        { "one-voice-dry", 1, 1, [](CorvaneAudioProcessor& p) { set(p, "bypass", 1.0f); }, { 60 } },
+        { "one-voice-dry", 1, 1, [](CorvaneAudioProcessor& p) { setParameter(p, "bypass", 1.0f); }, { 60 } },
         { "poly16", 16, 1, {}, sixteenNotes() },
         { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
         { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
@@ -215,7 +212,7 @@ int main(int argc, char** argv)
           [fullLoad](CorvaneAudioProcessor& p)
           {
               fullLoad(p);
-              set(p, "filterType", 1.0f);
+              setParameter(p, "filterType", 1.0f);
           },
           sixteenNotes() },
         { "arp-chord", 4, 3, [](CorvaneAudioProcessor& p) { p.applyFactoryPreset("Chord / Trance Lantern"); }, chord },

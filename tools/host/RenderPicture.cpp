@@ -1,8 +1,7 @@
 #include "PluginHost.h"
 
 #include "tools/common/PngFile.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "tools/common/Spectrogram.h"
 
 #include <cmath>
 
@@ -59,44 +58,23 @@ juce::Colour heat(float level) // level 0..1
 
 void drawSpectrogram(juce::Graphics& g, const juce::AudioBuffer<float>& audio, double sampleRate, juce::Rectangle<int> area)
 {
+    // The channels' mean, from 30 Hz at the bottom to Nyquist at the top, in
+    // dB of full scale (a full-scale sine reads 0 dB), 100 dB of range.
+    std::vector<float> mono(static_cast<size_t>(audio.getNumSamples()), 0.0f);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            mono[static_cast<size_t>(i)] += audio.getSample(c, i) / static_cast<float>(audio.getNumChannels());
     constexpr int order = 11;
-    constexpr int fftSize = 1 << order;
-    juce::dsp::FFT fft(order);
-    juce::dsp::WindowingFunction<float> window(fftSize, juce::dsp::WindowingFunction<float>::hann, false);
-    std::vector<float> frame(2 * fftSize);
-
-    juce::Image column(juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    const int numSamples = audio.getNumSamples();
-    const double nyquist = sampleRate * 0.5;
-    const double lowHz = 30.0;
-    for (int x = 0; x < area.getWidth(); ++x)
-    {
-        const int centre = static_cast<int>(static_cast<int64_t>(x) * numSamples / area.getWidth());
-        std::fill(frame.begin(), frame.end(), 0.0f);
-        for (int i = 0; i < fftSize; ++i)
+    const auto grid = tools::spectrogramOf(mono.data(), mono.size(), sampleRate, area.getWidth(), area.getHeight(), 30.0f,
+                                           static_cast<float>(sampleRate * 0.5), order);
+    juce::Image picture(juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y)
         {
-            const int s = centre - fftSize / 2 + i;
-            if (s < 0 || s >= numSamples)
-                continue;
-            float mono = 0.0f;
-            for (int c = 0; c < audio.getNumChannels(); ++c)
-                mono += audio.getSample(c, s);
-            frame[static_cast<size_t>(i)] = mono / static_cast<float>(std::max(1, audio.getNumChannels()));
+            const float magnitude = grid.at(x, y) / (static_cast<float>(1 << order) * 0.5f);
+            picture.setPixelAt(x, y, heat((juce::Decibels::gainToDecibels(magnitude, -100.0f) + 100.0f) / 100.0f));
         }
-        window.multiplyWithWindowingTable(frame.data(), fftSize);
-        fft.performFrequencyOnlyForwardTransform(frame.data(), true);
-        for (int y = 0; y < area.getHeight(); ++y)
-        {
-            // Logarithmic frequency axis, 30 Hz at the bottom to Nyquist at the top.
-            const double proportion = 1.0 - static_cast<double>(y) / (area.getHeight() - 1);
-            const double hz = lowHz * std::pow(nyquist / lowHz, proportion);
-            const int bin = juce::jlimit(0, fftSize / 2, static_cast<int>(hz / sampleRate * fftSize));
-            const float magnitude = frame[static_cast<size_t>(bin)] / (fftSize * 0.25f);
-            const float db = juce::Decibels::gainToDecibels(magnitude, -100.0f);
-            column.setPixelAt(x, y, heat((db + 100.0f) / 100.0f));
-        }
-    }
-    g.drawImageAt(column, area.getX(), area.getY());
+    g.drawImageAt(picture, area.getX(), area.getY());
 }
 } // namespace
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// The manual's pictures, each drawn at its size.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace corvane::manual
+{
+
+/** The window at its default size, a chord sounding, with its numbered callouts. */
+juce::Image windowWithCallouts();
+/** Two cycles of each source's shape. */
+juce::Image waveShapes();
+/** Both filters' responses at three resonances. */
+juce::Image filterResponses();
+/** An envelope's stages over a held note. */
+juce::Image envelopePicture();
+/** The gate's steps and the output over a bar. */
+juce::Image gatePicture();
+/** Each macro's laws from the parameters' defaults. */
+juce::Image macroLaws();
+/** A small spectrogram of a sound (48 kHz). */
+juce::Image spectrogram(const std::vector<float>& sound);
+
+} // namespace corvane::manual

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the manual's pictures are drawn with: the paper, the plot frames and
+// their lines and labels.
+
+#include "ui/Palette.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvane::manual
+{
+
+inline const juce::Colour calloutColour{ 0xFFC0392B };
+inline const juce::Colour paper{ 0xFFFFFFFF };
+inline const juce::Colour grid{ 0xFFDDE2D5 };
+
+/** A plot area with a title; maps x and y ranges onto it. */
+struct Plot
+{
+    juce::Graphics& g;
+    juce::Rectangle<float> area;
+    float x0, x1, y0, y1;
+    bool logX = false;
+
+    float px(float x) const
+    {
+        const float t = logX ? std::log(x / x0) / std::log(x1 / x0) : (x - x0) / (x1 - x0);
+        return area.getX() + t * area.getWidth();
+    }
+    float py(float y) const { return area.getBottom() - (y - y0) / (y1 - y0) * area.getHeight(); }
+
+    void frame(const juce::String& title)
+    {
+        g.setColour(paper);
+        g.fillRect(area);
+        g.setColour(grid);
+        g.drawRect(area, 1.0f);
+        g.setColour(ui::inkColour);
+        g.setFont(juce::FontOptions(14.0f, juce::Font::bold));
+        g.drawText(title, area.withHeight(20.0f).translated(0.0f, -22.0f), juce::Justification::centredLeft);
+    }
+
+    void line(const std::vector<float>& xs, const std::vector<float>& ys, juce::Colour colour, float thickness = 1.6f)
+    {
+        juce::Path path;
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            const juce::Point<float> p(px(xs[i]), juce::jlimit(area.getY(), area.getBottom(), py(ys[i])));
+            if (i == 0)
+                path.startNewSubPath(p);
+            else
+                path.lineTo(p);
+        }
+        g.setColour(colour);
+        g.strokePath(path, juce::PathStrokeType(thickness));
+    }
+
+    void label(const juce::String& text, float x, float y, juce::Justification where = juce::Justification::centred)
+    {
+        g.setFont(juce::FontOptions(12.0f));
+        g.setColour(ui::inkColour);
+        g.drawText(text, juce::Rectangle<float>(110.0f, 16.0f).withCentre({ x, y }), where);
+    }
+};
+
+inline juce::Image canvas(int w, int h)
+{
+    juce::Image image(juce::Image::RGB, w, h, true);
+    juce::Graphics g(image);
+    g.fillAll(ui::windowColour);
+    return image;
+}
+
+} // namespace corvane::manual

@@ -1,0 +1,234 @@
+// The window with numbered callouts placed from its real component bounds.
+
+#include "ManualPictures.h"
+#include "Pictures.h"
+#include "Plot.h"
+#include "Sounds.h"
+
+#include "plugin/PluginProcessor.h"
+#include "ui/EditorControls.h"
+#include "ui/Knob.h"
+#include "ui/Oscilloscope.h"
+#include "ui/Panel.h"
+#include "ui/PluginEditor.h"
+#include "ui/WavePreview.h"
+
+#include <vector>
+
+namespace corvane::manual
+{
+namespace
+{
+
+struct Callout
+{
+    juce::String label;
+    juce::Rectangle<int> bounds; // in the editor
+    bool isPanel;
+};
+
+/** Finds the window's parts, as bounds in the window: by what their
+    components are, and by the parameters their controls are named after. */
+class PartFinder
+{
+public:
+    explicit PartFinder(juce::Component& window) : editor(window) { collect(editor); }
+
+    /** Around every component that isWanted(component) says yes to. */
+    template <typename Wanted> juce::Rectangle<int> allOf(Wanted isWanted) const
+    {
+        juce::Rectangle<int> r;
+        for (auto* c : all)
+            if (isWanted(c))
+                r = r.isEmpty() ? inEditor(*c) : r.getUnion(inEditor(*c));
+        return r;
+    }
+
+    /** Around the controls of the parameters. */
+    juce::Rectangle<int> around(const std::vector<Param>& params) const
+    {
+        juce::Rectangle<int> r;
+        for (auto p : params)
+            if (auto* c = controlOf(p))
+                r = r.isEmpty() ? inEditor(*c) : r.getUnion(inEditor(*c));
+        return r;
+    }
+
+    /** Around the controls of a group of the window's control table. */
+    juce::Rectangle<int> group(ui::ControlGroup wanted) const
+    {
+        std::vector<Param> params;
+        for (const auto& row : ui::controlTable)
+            if (row.group == wanted)
+                params.push_back(row.parameter);
+        return around(params);
+    }
+
+    juce::Rectangle<int> panel(ui::PanelId id) const
+    {
+        return allOf(
+            [id](juce::Component* c)
+            {
+                auto* found = dynamic_cast<ui::Panel*>(c);
+                return found != nullptr && found->getTitle() == ui::panelTitle(id);
+            });
+    }
+
+private:
+    /** Every component under a parent, depth first. */
+    void collect(juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            all.push_back(child);
+            collect(*child);
+        }
+    }
+
+    juce::Rectangle<int> inEditor(juce::Component& c) const { return editor.getLocalArea(&c, c.getLocalBounds()); }
+
+    /** A parameter's control: the first component named after it (a knob's whole box). */
+    juce::Component* controlOf(Param p) const
+    {
+        for (auto* c : all)
+            if (c->getTitle() == specOf(p).name)
+            {
+                if (auto* knob = dynamic_cast<ui::Knob*>(c->getParentComponent()))
+                    return knob;
+                return c;
+            }
+        return nullptr;
+    }
+
+    juce::Component& editor;
+    std::vector<juce::Component*> all;
+};
+
+/** The callouts, in reading order. */
+std::vector<Callout> findCallouts(CorvaneAudioProcessorEditor& editor)
+{
+    const PartFinder find(editor);
+    const auto presetChooser = [](juce::Component* c)
+    {
+        auto* button = dynamic_cast<juce::TextButton*>(c);
+        return c->getTitle() == "Preset" ||
+               (button != nullptr && (button->getButtonText() == "<" || button->getButtonText() == ">"));
+    };
+    const auto scope = [](juce::Component* c) { return dynamic_cast<ui::Oscilloscope*>(c) != nullptr; };
+    const auto preview = [](juce::Component* c) { return dynamic_cast<ui::WavePreview*>(c) != nullptr; };
+    std::vector<Param> steps;
+    for (int k = 0; k < 16; ++k)
+        steps.push_back(stepParam(k));
+
+    using G = ui::ControlGroup;
+    using Id = ui::PanelId;
+    return {
+        { "Presets", find.allOf(presetChooser), false },
+        { "Oscilloscope", find.allOf(scope), false },
+        { "OSC panel: the sound sources", find.panel(Id::osc), true },
+        { "Shape previews", find.allOf(preview), false },
+        { "Wave and noise choices", find.group(G::sourceChoices), false },
+        { "Levels, unison and detune", find.group(G::sourceLevels), false },
+        { "FILTER panel", find.panel(Id::filter), true },
+        { "Filter type and mode", find.group(G::filterChoices), false },
+        { "Filter knobs", find.group(G::filterKnobs), false },
+        { "MOD panel: envelope, LFOs, matrix", find.panel(Id::mod), true },
+        { "LFO sync switches", find.group(G::lfoSync), false },
+        { "Matrix sources and targets", find.group(G::matrixRouting), false },
+        { "Amplitude envelope", find.group(G::ampEnvelope), false },
+        { "Matrix amounts", find.group(G::matrixAmounts), false },
+        { "ARP / GATE panel", find.panel(Id::arp), true },
+        { "Arpeggiator and gate controls", find.group(G::arpAndGate), false },
+        { "Gate steps", find.around(steps), false },
+        { "FX panel", find.panel(Id::fx), true },
+        { "Bypass and delay time", find.group(G::fxChoices), false },
+        { "Effect knobs", find.group(G::fxKnobs), false },
+        { "MACROS panel", find.panel(Id::macros), true },
+        { "Vintage and voice mode", find.group(G::macroChoices), false },
+        { "Macro knobs", find.group(G::macroKnobs), false },
+        { "Output", find.group(G::output), false },
+    };
+}
+
+/** An editor at its default size on a processor that has played a chord. */
+struct EditorOnScreen
+{
+    EditorOnScreen()
+    {
+        processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
+        processor.prepareToPlay(sampleRate, blockSize);
+        processor.applyFactoryPreset("Lead / Anthem Horizon");
+        juce::MidiBuffer chord;
+        for (int note : { 57, 60, 64 })
+            chord.addEvent(juce::MidiMessage::noteOn(1, note, 0.9f), 0);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        for (int i = 0; i < 90; ++i)
+        {
+            processor.processBlock(buffer, chord);
+            chord.clear();
+        }
+        editor = std::make_unique<CorvaneAudioProcessorEditor>(processor);
+    }
+
+    CorvaneAudioProcessor processor;
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor;
+};
+
+juce::String rectangleJson(juce::Rectangle<int> r)
+{
+    return "\"x\": " + juce::String(r.getX()) + ", \"y\": " + juce::String(r.getY()) + ", \"w\": " + juce::String(r.getWidth()) +
+           ", \"h\": " + juce::String(r.getHeight());
+}
+
+/** A numbered badge: a filled circle with the number, at a point. */
+void drawBadge(juce::Graphics& g, juce::Point<float> centre, int number)
+{
+    const float radius = 13.0f;
+    g.setColour(calloutColour);
+    g.fillEllipse(juce::Rectangle<float>(2 * radius, 2 * radius).withCentre(centre));
+    g.setColour(juce::Colours::white);
+    g.drawEllipse(juce::Rectangle<float>(2 * radius, 2 * radius).withCentre(centre), 2.0f);
+    g.setFont(juce::FontOptions(15.0f, juce::Font::bold));
+    g.drawText(juce::String(number), juce::Rectangle<float>(2 * radius, 2 * radius).withCentre(centre),
+               juce::Justification::centred);
+}
+
+} // namespace
+
+juce::Image windowWithCallouts()
+{
+    EditorOnScreen screen;
+    auto& editor = *screen.editor;
+    auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+    juce::Graphics g(image);
+    const auto callouts = findCallouts(editor);
+    for (size_t i = 0; i < callouts.size(); ++i)
+    {
+        const auto r = callouts[i].bounds.toFloat();
+        if (callouts[i].isPanel)
+        {
+            // A panel: its badge on its top edge, near the right end.
+            drawBadge(g, { r.getRight() - 22.0f, r.getY() + 2.0f }, static_cast<int>(i + 1));
+            continue;
+        }
+        g.setColour(calloutColour);
+        g.drawRoundedRectangle(r.expanded(3.0f), 5.0f, 2.0f);
+        drawBadge(g, { r.getX() + 2.0f, r.getY() + 2.0f }, static_cast<int>(i + 1));
+    }
+    return image;
+}
+
+juce::String calloutsJson()
+{
+    EditorOnScreen screen;
+    const auto callouts = findCallouts(*screen.editor);
+    juce::String json = "{\n  \"window\": { \"w\": " + juce::String(screen.editor->getWidth()) +
+                        ", \"h\": " + juce::String(screen.editor->getHeight()) + " },\n  \"callouts\": [\n";
+    for (size_t i = 0; i < callouts.size(); ++i)
+        json << "    { \"number\": " << static_cast<int>(i + 1) << ", \"label\": \"" << callouts[i].label << "\", "
+             << rectangleJson(callouts[i].bounds) << " }" << (i + 1 < callouts.size() ? ",\n" : "\n");
+    json << "  ]\n}\n";
+    return json;
+}
+
+} // namespace corvane::manual
