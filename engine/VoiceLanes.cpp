@@ -140,16 +140,12 @@ CORVANE_LANE_INLINE void setIncrements(double* increment, const float* hz, doubl
 
 namespace
 {
-/** The rows over the first Lanes lanes: a fixed count lets every lane loop become
-    straight vector code, without a remainder loop or a test of the count. */
+/** Per voice: the pitch, and the cutoff held to 20 Hz .. the limit with the
+    filter coefficient it gives (shared by all of the voice's slots). */
 template <int Lanes>
-CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right,
-                                     float* cutoff) noexcept
+CORVANE_LANE_INLINE void voicePitchAndCutoff(const RowInputs& in, float* base, float* cutoff, float* coefficient) noexcept
 {
     constexpr int lanesUsed = Lanes;
-    // Per voice: the pitch, and the cutoff held to 20 Hz .. 0.42 x sample rate with
-    // the filter coefficient it gives (shared by all of the voice's slots).
-    alignas(64) float base[voices], coefficient[voices];
     {
         const float* const frequency = in.frequency;
         const float* const pitchOctaves = in.pitchOctaves;
@@ -174,16 +170,15 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
     if (!in.ladder)
         for (int v = 0; v < lanesUsed; ++v)
             coefficient[v] = in.live[v] != 0 ? std::tan(3.1415927f * cutoff[v] / in.sampleRate) : 0.0f;
+}
 
-    const float r = in.resonance < 0.0f ? 0.0f : (in.resonance > 1.0f ? 1.0f : in.resonance);
-    const float inverseSubDivisor = 1.0f / in.subDivisor;
-    const float damping = 2.0f - 1.95f * r;
-    alignas(64) double liveScale[voices];
-    CORVANE_LANES
-    for (int v = 0; v < lanesUsed; ++v)
-        liveScale[v] = in.live[v] != 0 ? 1.0 : 0.0;
-    // Each row's oscillators, mix and drive, into xs[s].
-    alignas(64) float xs[rows][voices];
+/** Each row's three oscillators, the mix with the noise and the drive, into
+    xs[s]; liveScale: 1 for a sounding voice, 0 for a silent one. */
+template <int Lanes>
+CORVANE_LANE_INLINE void oscillateRows(VoiceLanes& lanes, const RowInputs& in, int count, const float* base,
+                                       float inverseSubDivisor, const double* liveScale, float (&xs)[rows][voices]) noexcept
+{
+    constexpr int lanesUsed = Lanes;
     for (int s = 0; s < count; ++s)
     {
         // Slot frequencies: the detune in cents through the first-order approximation of 2^(cents/1200).
@@ -212,67 +207,84 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
             x[v] = saturate(in.preGain * mix);
         }
     }
+}
 
-    if (in.ladder)
+/** The ladder over every row, in place. Its four stages are a chain of soft
+    clips within a row, but the rows are independent: each stage runs over all
+    rows before the next, so that the rows' chains overlap instead of waiting
+    for each other. */
+template <int Lanes>
+CORVANE_LANE_INLINE void ladderRows(VoiceLanes& lanes, const RowInputs& in, int count, float r, const float* coefficient,
+                                    float (&xs)[rows][voices]) noexcept
+{
+    constexpr int lanesUsed = Lanes;
+    alignas(64) float value[rows][voices];
+    for (int s = 0; s < count; ++s)
     {
-        // The ladder's four stages are a chain of soft clips within a row, but the
-        // rows are independent: each stage runs over all rows before the next, so
-        // that the rows' chains overlap instead of waiting for each other.
-        alignas(64) float value[rows][voices];
-        for (int s = 0; s < count; ++s)
-        {
-            CORVANE_LANES
-            for (int v = 0; v < lanesUsed; ++v)
-                value[s][v] = saturate(saturate(xs[s][v] - 3.8f * r * lanes.stage[s][3][v]));
-        }
-        for (int k = 0; k < 4; ++k)
-            for (int s = 0; s < count; ++s)
-            {
-                float* const stage = lanes.stage[s][k];
-                float* const saturated = lanes.saturated[s][k];
-                float* const rowValue = value[s];
-                CORVANE_LANES
-                for (int v = 0; v < lanesUsed; ++v)
-                {
-                    const bool live = in.live[v] != 0;
-                    float st = stage[v] + coefficient[v] * (rowValue[v] - saturated[v]);
-                    st = std::abs(st) < 1e-20f ? 0.0f : st;
-                    const float sat = saturate(st);
-                    stage[v] = live ? st : stage[v];
-                    saturated[v] = live ? sat : saturated[v];
-                    rowValue[v] = sat;
-                }
-            }
-        for (int s = 0; s < count; ++s)
-        {
-            CORVANE_LANES
-            for (int v = 0; v < lanesUsed; ++v)
-                xs[s][v] = lanes.stage[s][3][v];
-        }
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+            value[s][v] = saturate(saturate(xs[s][v] - 3.8f * r * lanes.stage[s][3][v]));
     }
-    else
+    for (int k = 0; k < 4; ++k)
         for (int s = 0; s < count; ++s)
         {
-            float* const x = xs[s];
+            float* const stage = lanes.stage[s][k];
+            float* const saturated = lanes.saturated[s][k];
+            float* const rowValue = value[s];
             CORVANE_LANES
             for (int v = 0; v < lanesUsed; ++v)
             {
                 const bool live = in.live[v] != 0;
-                const float g = coefficient[v];
-                const float band = (g * (x[v] - lanes.ic2[s][v]) + lanes.ic1[s][v]) / (1.0f + g * (g + damping));
-                const float low = lanes.ic2[s][v] + g * band;
-                float a = 2.0f * band - lanes.ic1[s][v];
-                float b = 2.0f * low - lanes.ic2[s][v];
-                a = std::abs(a) < 1e-20f ? 0.0f : a;
-                b = std::abs(b) < 1e-20f ? 0.0f : b;
-                const float high = x[v] - damping * band - low;
-                lanes.ic1[s][v] = live ? a : lanes.ic1[s][v];
-                lanes.ic2[s][v] = live ? b : lanes.ic2[s][v];
-                x[v] = in.svMode == SvfMode::highPass ? high : (in.svMode == SvfMode::bandPass ? band : low);
+                float st = stage[v] + coefficient[v] * (rowValue[v] - saturated[v]);
+                st = std::abs(st) < 1e-20f ? 0.0f : st;
+                const float sat = saturate(st);
+                stage[v] = live ? st : stage[v];
+                saturated[v] = live ? sat : saturated[v];
+                rowValue[v] = sat;
             }
         }
+    for (int s = 0; s < count; ++s)
+    {
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+            xs[s][v] = lanes.stage[s][3][v];
+    }
+}
 
-    // Each row's gain and panning, added in slot order.
+/** The state-variable filter over every row, in place, in its mode. */
+template <int Lanes>
+CORVANE_LANE_INLINE void stateVariableRows(VoiceLanes& lanes, const RowInputs& in, int count, float damping,
+                                           const float* coefficient, float (&xs)[rows][voices]) noexcept
+{
+    constexpr int lanesUsed = Lanes;
+    for (int s = 0; s < count; ++s)
+    {
+        float* const x = xs[s];
+        CORVANE_LANES
+        for (int v = 0; v < lanesUsed; ++v)
+        {
+            const bool live = in.live[v] != 0;
+            const float g = coefficient[v];
+            const float band = (g * (x[v] - lanes.ic2[s][v]) + lanes.ic1[s][v]) / (1.0f + g * (g + damping));
+            const float low = lanes.ic2[s][v] + g * band;
+            float a = 2.0f * band - lanes.ic1[s][v];
+            float b = 2.0f * low - lanes.ic2[s][v];
+            a = std::abs(a) < 1e-20f ? 0.0f : a;
+            b = std::abs(b) < 1e-20f ? 0.0f : b;
+            const float high = x[v] - damping * band - low;
+            lanes.ic1[s][v] = live ? a : lanes.ic1[s][v];
+            lanes.ic2[s][v] = live ? b : lanes.ic2[s][v];
+            x[v] = in.svMode == SvfMode::highPass ? high : (in.svMode == SvfMode::bandPass ? band : low);
+        }
+    }
+}
+
+/** Each row's gain and panning, added into the voices' outputs in slot order. */
+template <int Lanes>
+CORVANE_LANE_INLINE void panRows(const RowInputs& in, int count, const float (&xs)[rows][voices], float* left,
+                                 float* right) noexcept
+{
+    constexpr int lanesUsed = Lanes;
     for (int s = 0; s < count; ++s)
     {
         const float* const x = xs[s];
@@ -306,6 +318,30 @@ CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int
             right[v] += gr * y;
         }
     }
+}
+
+/** The rows over the first Lanes lanes: a fixed count lets every lane loop become
+    straight vector code, without a remainder loop or a test of the count. */
+template <int Lanes>
+CORVANE_LANE_INLINE void runRowsWith(VoiceLanes& lanes, const RowInputs& in, int count, float* left, float* right,
+                                     float* cutoff) noexcept
+{
+    alignas(64) float base[voices], coefficient[voices];
+    voicePitchAndCutoff<Lanes>(in, base, cutoff, coefficient);
+    const float r = in.resonance < 0.0f ? 0.0f : (in.resonance > 1.0f ? 1.0f : in.resonance);
+    const float inverseSubDivisor = 1.0f / in.subDivisor;
+    const float damping = 2.0f - 1.95f * r;
+    alignas(64) double liveScale[voices];
+    CORVANE_LANES
+    for (int v = 0; v < Lanes; ++v)
+        liveScale[v] = in.live[v] != 0 ? 1.0 : 0.0;
+    alignas(64) float xs[rows][voices];
+    oscillateRows<Lanes>(lanes, in, count, base, inverseSubDivisor, liveScale, xs);
+    if (in.ladder)
+        ladderRows<Lanes>(lanes, in, count, r, coefficient, xs);
+    else
+        stateVariableRows<Lanes>(lanes, in, count, damping, coefficient, xs);
+    panRows<Lanes>(in, count, xs, left, right);
 }
 
 template <int Lanes>
