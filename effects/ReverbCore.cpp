@@ -15,18 +15,11 @@ template <typename T> inline void undenormalise(T& x) noexcept
 }
 } // namespace
 
-// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void ReverbCore::processChunk(float* left, float* right, int n) noexcept
+#define CORVANE_CHUNK_STEP __attribute__((always_inline)) inline
+
+/** Each sample's damping and feedback; a settled smoother gives its target at every sample. */
+CORVANE_CHUNK_STEP void ReverbCore::readSmoothers(int n, float* damp, float* feedbackLevel) noexcept
 {
-    alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];
-    alignas(32) float combOut[2][maxChunk];
-    alignas(32) float lanes[2][maxChunk][numCombs]; // per channel and sample, one value per comb
-    for (int i = 0; i < n; ++i)
-        input[i] = (left[i] + right[i]) * gain;
-    // A settled smoother gives its target at every sample.
     if (damping.isSmoothing() || feedback.isSmoothing())
         for (int i = 0; i < n; ++i)
         {
@@ -38,10 +31,13 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
         std::fill(damp, damp + n, damping.getTargetValue());
         std::fill(feedbackLevel, feedbackLevel + n, feedback.getTargetValue());
     }
+}
 
-    // Gather what the combs give out over the chunk: lanes[c][i][j] for comb j of
-    // channel c, and each channel's sum, comb by comb in order, as the one-sample
-    // loop adds them.
+/** What the combs give out over the chunk: lanes[c][i][j] for comb j of
+    channel c, and each channel's sum, comb by comb in order, as the
+    one-sample loop adds them. */
+CORVANE_CHUNK_STEP void ReverbCore::gatherCombs(int n, CombLanes& lanes, float (&combOut)[2][maxChunk]) const noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         float* const sum = combOut[c];
@@ -57,9 +53,14 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
                                 }
                             });
     }
+}
 
-    // The damping low-passes, all eight combs of both channels at once (two
-    // independent chains side by side); what goes back into each line.
+/** The damping low-passes, all eight combs of both channels at once (two
+    independent chains side by side); lanes then holds what goes back into
+    each line. */
+CORVANE_CHUNK_STEP void ReverbCore::dampAndFeedBack(int n, const float* input, const float* damp, const float* feedbackLevel,
+                                                    CombLanes& lanes) noexcept
+{
     Vec8 lastLeft, lastRight;
     std::memcpy(&lastLeft, combLast[0], sizeof lastLeft);
     std::memcpy(&lastRight, combLast[1], sizeof lastRight);
@@ -81,7 +82,12 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
     }
     std::memcpy(combLast[0], &lastLeft, sizeof lastLeft);
     std::memcpy(combLast[1], &lastRight, sizeof lastRight);
+}
 
+/** Writes the combs' new samples, then runs each channel's four all-passes in
+    series over its comb sum, each over the whole chunk. */
+CORVANE_CHUNK_STEP void ReverbCore::writeCombsAndAllPasses(int n, const CombLanes& lanes, float (&combOut)[2][maxChunk]) noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         for (int j = 0; j < numCombs; ++j)
@@ -92,7 +98,6 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
                                          samples[i] = lanes[c][offset + i][j];
                                  });
 
-        // The four all-passes in series, each over the whole chunk.
         float* x = combOut[c];
         for (auto& line : allPass[c])
             line.stretches(n,
@@ -109,8 +114,12 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
                                }
                            });
     }
+}
 
-    const auto mixOut = [&](int i, float dry, float wet1, float wet2)
+/** The wet channels (each with a share of the other) over the dry signal. */
+CORVANE_CHUNK_STEP void ReverbCore::mixOut(float* left, float* right, int n, const float (&combOut)[2][maxChunk]) noexcept
+{
+    const auto mixSample = [&](int i, float dry, float wet1, float wet2)
     {
         const float outL = combOut[0][i], outR = combOut[1][i];
         left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
@@ -121,11 +130,31 @@ void ReverbCore::processChunk(float* left, float* right, int n) noexcept
         {
             const float dry = dryGain.getNextValue();
             const float wet1 = wetGain1.getNextValue();
-            mixOut(i, dry, wet1, wetGain2.getNextValue());
+            mixSample(i, dry, wet1, wetGain2.getNextValue());
         }
     else
         for (int i = 0; i < n; ++i)
-            mixOut(i, dryGain.getTargetValue(), wetGain1.getTargetValue(), wetGain2.getTargetValue());
+            mixSample(i, dryGain.getTargetValue(), wetGain1.getTargetValue(), wetGain2.getTargetValue());
 }
+
+// Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ReverbCore::processChunk(float* left, float* right, int n) noexcept
+{
+    alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];
+    alignas(32) float combOut[2][maxChunk];
+    alignas(32) CombLanes lanes;
+    for (int i = 0; i < n; ++i)
+        input[i] = (left[i] + right[i]) * gain;
+    readSmoothers(n, damp, feedbackLevel);
+    gatherCombs(n, lanes, combOut);
+    dampAndFeedBack(n, input, damp, feedbackLevel, lanes);
+    writeCombsAndAllPasses(n, lanes, combOut);
+    mixOut(left, right, n, combOut);
+}
+
+#undef CORVANE_CHUNK_STEP
 
 } // namespace corvane

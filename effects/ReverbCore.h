@@ -179,12 +179,22 @@ private:
         size_t index = 0;
     };
 
-    void processChunk(float* left, float* right, int n) noexcept;
-
     static constexpr int numCombs = 8, numAllPasses = 4;
+    static constexpr int maxChunk = 64;
+    /** Per channel and sample of a chunk, one value per comb. */
+    using CombLanes = float[2][maxChunk][numCombs];
+
+    void processChunk(float* left, float* right, int n) noexcept;
+    // The chunk's steps, inlined into processChunk (and so into each of its variants).
+    inline void readSmoothers(int n, float* damp, float* feedbackLevel) noexcept;
+    inline void gatherCombs(int n, CombLanes& lanes, float (&combOut)[2][maxChunk]) const noexcept;
+    inline void dampAndFeedBack(int n, const float* input, const float* damp, const float* feedbackLevel,
+                                CombLanes& lanes) noexcept;
+    inline void writeCombsAndAllPasses(int n, const CombLanes& lanes, float (&combOut)[2][maxChunk]) noexcept;
+    inline void mixOut(float* left, float* right, int n, const float (&combOut)[2][maxChunk]) noexcept;
+
     Parameters parameters;
     float gain = 0.015f;
-    static constexpr int maxChunk = 64;
     int chunkLength = maxChunk; // at most the shortest line, so a chunk never reads what it writes
     Line comb[2][numCombs];
     float combLast[2][numCombs]{}; // each comb's damping low-pass

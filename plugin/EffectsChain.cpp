@@ -84,6 +84,88 @@ void EffectsChain::prepare(double sampleRate, int maximumBlockSize, const Effect
     reverbAtRest = false;
 }
 
+#define CORVANE_BLOCK_STEP __attribute__((always_inline)) inline
+
+/** The chorus over a silent block, by chunks: it rests while it holds only
+    zeros, but its dither sounds at any mix. */
+CORVANE_BLOCK_STEP void EffectsChain::chorusSilentBlock(float* left, float* right, int numSamples) noexcept
+{
+    for (int from = 0; from < numSamples; from += chunkLength)
+    {
+        const int count = std::min(chunkLength, numSamples - from);
+        float mix[chunkLength];
+        for (int i = 0; i < count; ++i)
+            mix[i] = sample(sampleSources.chorusMix);
+        if (chorus.isResting())
+            chorus.skip(left + from, right + from, mix, count);
+        else
+            chorus.processBlock(left + from, right + from, mix, count);
+    }
+}
+
+/** The chorus (in a fused block), the phaser and the delay over a chunk,
+    sample by sample, unless the delay rests. */
+CORVANE_BLOCK_STEP void EffectsChain::modulateAndDelay(float* left, float* right, int from, int to, float delaySeconds,
+                                                       const BlockPlan& plan) noexcept
+{
+    if (plan.delayRests)
+        return;
+    delay.beginStretch(to - from, delaySeconds);
+    if (plan.fused)
+        chorus.beginStretch(to - from);
+    auto running = phaser.beginStretch();
+    for (int n = from; n < to; ++n)
+    {
+        if (plan.fused)
+            chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
+        if (!plan.phaserRests)
+            phaser.processSample(running, left[n], right[n]);
+        delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
+                                   macro::delayMix(sample(sampleSources.delayMix), sample(sampleSources.space)),
+                                   sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
+    }
+    phaser.endStretch(running);
+    delay.endStretch();
+}
+
+/** The reverb mixed over its dry input, then the saturation, over a chunk. */
+CORVANE_BLOCK_STEP void EffectsChain::reverbAndSaturate(float* left, float* right, int from, int to,
+                                                        const BlockPlan& plan) noexcept
+{
+    float dryLeft[chunkLength], dryRight[chunkLength];
+    std::copy(left + from, left + to, dryLeft);
+    std::copy(right + from, right + to, dryRight);
+    if (!plan.reverbRests)
+        reverb.processBlock(left + from, right + from, to - from);
+    for (int n = from; n < to; ++n)
+    {
+        const float q = macro::reverbMix(sample(sampleSources.reverbMix), sample(sampleSources.space));
+        left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
+        right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
+    }
+    if (!(isSilent(left + from, right + from, to - from) && oversampling.isResting()))
+        oversampling.processBlock(left + from, right + from, to - from);
+}
+
+/** The stages' ends of block: the resting ones skip the block's length. */
+CORVANE_BLOCK_STEP void EffectsChain::endBlock(int numSamples, const BlockPlan& plan) noexcept
+{
+    chorus.endBlock();
+    if (plan.delayRests)
+        delay.skip(numSamples);
+    else
+        delay.endBlock();
+    if (plan.reverbRests)
+        reverb.skip(numSamples);
+    else
+    {
+        reverb.endBlock();
+        // The reverb was fed silence: see whether it has come to rest (this reads
+        // its lines, up to the first that holds anything).
+        reverbAtRest = plan.delayRests && reverb.isResting();
+    }
+}
+
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
@@ -93,93 +175,42 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
     // A block with sound in it goes through the chorus, the phaser and the delay
     // sample by sample in one pass, so that their work overlaps the phaser's
     // feedback chain; none of them can rest then. A silent block goes through the
-    // chorus first (it rests while it holds only zeros, but its dither sounds at
-    // any mix), and the stages after it rest in order: the delay only behind a
-    // resting phaser, the reverb only behind a resting delay (its tail, once
+    // chorus first, and the stages after it rest in order: the delay only behind
+    // a resting phaser, the reverb only behind a resting delay (its tail, once
     // sounded, never quite reaches 0); the saturation rests wherever its input is silent.
     const bool fused = !isSilent(left, right, numSamples);
     if (!fused)
-        for (int from = 0; from < numSamples; from += chunkLength)
-        {
-            const int count = std::min(chunkLength, numSamples - from);
-            float mix[chunkLength];
-            for (int i = 0; i < count; ++i)
-                mix[i] = sample(sampleSources.chorusMix);
-            if (chorus.isResting())
-                chorus.skip(left + from, right + from, mix, count);
-            else
-                chorus.processBlock(left + from, right + from, mix, count);
-        }
+        chorusSilentBlock(left, right, numSamples);
     applySettings(settings);
 
+    BlockPlan plan{ fused, false, false, false };
     const bool silentInput = !fused && isSilent(left, right, numSamples);
-    const bool phaserRests = silentInput && phaser.isResting();
-    const bool delayRests = phaserRests && delay.isResting();
-    const bool reverbRests = delayRests && reverbAtRest;
+    plan.phaserRests = silentInput && phaser.isResting();
+    plan.delayRests = plan.phaserRests && delay.isResting();
+    plan.reverbRests = plan.delayRests && reverbAtRest;
 
     // The phaser's LFO and the oversampler's flush of tiny states go by blocks of
     // at most the size given to prepare; a longer host block is taken in pieces.
     for (int start = 0; start < numSamples; start += maxBlockSize)
     {
         const int end = std::min(numSamples, start + maxBlockSize);
-        if (phaserRests)
+        if (plan.phaserRests)
             phaser.skip(end - start);
         else
             phaser.beginBlock(end - start);
         for (int from = start; from < end; from += chunkLength)
         {
             const int to = std::min(end, from + chunkLength);
-            float dryLeft[chunkLength], dryRight[chunkLength];
-            if (!delayRests)
-            {
-                delay.beginStretch(to - from, settings.delaySeconds);
-                if (fused)
-                    chorus.beginStretch(to - from);
-                auto running = phaser.beginStretch();
-                for (int n = from; n < to; ++n)
-                {
-                    if (fused)
-                        chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
-                    if (!phaserRests)
-                        phaser.processSample(running, left[n], right[n]);
-                    delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
-                                               macro::delayMix(sample(sampleSources.delayMix), sample(sampleSources.space)),
-                                               sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
-                }
-                phaser.endStretch(running);
-                delay.endStretch();
-            }
-            std::copy(left + from, left + to, dryLeft);
-            std::copy(right + from, right + to, dryRight);
-            if (!reverbRests)
-                reverb.processBlock(left + from, right + from, to - from);
-            for (int n = from; n < to; ++n)
-            {
-                const float q = macro::reverbMix(sample(sampleSources.reverbMix), sample(sampleSources.space));
-                left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
-                right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
-            }
-            if (!(isSilent(left + from, right + from, to - from) && oversampling.isResting()))
-                oversampling.processBlock(left + from, right + from, to - from);
+            modulateAndDelay(left, right, from, to, settings.delaySeconds, plan);
+            reverbAndSaturate(left, right, from, to, plan);
         }
-        if (!phaserRests)
+        if (!plan.phaserRests)
             phaser.endBlock();
         oversampling.endBlock();
     }
-    chorus.endBlock();
-    if (delayRests)
-        delay.skip(numSamples);
-    else
-        delay.endBlock();
-    if (reverbRests)
-        reverb.skip(numSamples);
-    else
-    {
-        reverb.endBlock();
-        // The reverb was fed silence: see whether it has come to rest (this reads
-        // its lines, up to the first that holds anything).
-        reverbAtRest = delayRests && reverb.isResting();
-    }
+    endBlock(numSamples, plan);
 }
+
+#undef CORVANE_BLOCK_STEP
 
 } // namespace corvane

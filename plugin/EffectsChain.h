@@ -71,6 +71,18 @@ private:
     friend struct test::Internals;
 
     void applySettings(const EffectsBlockSettings& settings) noexcept;
+
+    /** Which stages a block runs: fused (chorus, phaser and delay sample by
+        sample in one pass, for a block with sound in it) or which of them rest. */
+    struct BlockPlan
+    {
+        bool fused, phaserRests, delayRests, reverbRests;
+    };
+    // The block's steps, inlined into processBlock (and so into each of its variants).
+    inline void chorusSilentBlock(float* left, float* right, int numSamples) noexcept;
+    inline void modulateAndDelay(float* left, float* right, int from, int to, float delaySeconds, const BlockPlan& plan) noexcept;
+    inline void reverbAndSaturate(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
+    inline void endBlock(int numSamples, const BlockPlan& plan) noexcept;
     float sample(const std::atomic<float>* source) const noexcept { return source->load(std::memory_order_relaxed); }
 
     EffectsSampleSources sampleSources;
