@@ -5,6 +5,15 @@
 namespace corvane
 {
 
+/** How far the depth and amount settings reach, per unit of the setting. */
+constexpr float vibratoCentsPerDepth = 12.0f;     // the pitch LFO's depth: cents of vibrato
+constexpr float cutoffLfoOctavesPerDepth = 2.0f;  // the filter LFO's depth: octaves of cutoff sweep
+constexpr float filterEnvOctavesPerAmount = 4.0f; // the filter envelope's amount: octaves of cutoff
+constexpr float matrixPitchCents = 1200.0f;       // a matrix slot's amount on Pitch: cents
+constexpr float matrixCutoffOctaves = 4.0f;       // a matrix slot's amount on Cutoff: octaves
+/** Each note's own random tuning offset, fixed for the note: up to this many cents either way. */
+constexpr float noteDriftCents = 2.0f;
+
 /** Every voice setting the engine uses, taken once per audio block.
 
     Built by the processor, with the macro laws already applied (the engine
@@ -36,13 +45,13 @@ struct EngineParams
     float resonance = 0.2f;
     float drive = 0.15f; // 0..1, the drive into the filter
     float keytrack = 0.5f;
-    float filterEnvAmount = 0.35f; // -1..1, 4 octaves per unit
+    float filterEnvAmount = 0.35f; // -1..1, filterEnvOctavesPerAmount octaves per unit
     float ampAttackSeconds = 0.01f, ampDecaySeconds = 0.2f, ampSustainLevel = 0.75f, ampReleaseSeconds = 0.3f;
     float filterAttackSeconds = 0.01f, filterDecaySeconds = 0.25f, filterSustainLevel = 0.1f, filterReleaseSeconds = 0.3f;
     float lfo1Rate = 4.0f;  // Hz, or cycles per beat when synced
-    float lfo1Depth = 0.0f; // 0..1, 12 cents of vibrato per unit
+    float lfo1Depth = 0.0f; // 0..1, vibratoCentsPerDepth cents of vibrato per unit
     float lfo2Rate = 0.3f;  // Hz, or cycles per beat when synced
-    float lfo2Depth = 0.0f; // 0..1, 2 octaves of cutoff sweep per unit
+    float lfo2Depth = 0.0f; // 0..1, cutoffLfoOctavesPerDepth octaves of cutoff sweep per unit
     bool lfo1Sync = false;
     bool lfo2Sync = false;
     ModSource modSource[4] = { ModSource::off, ModSource::off, ModSource::off, ModSource::off };

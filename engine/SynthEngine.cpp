@@ -58,7 +58,7 @@ void SynthEngine::noteOn(int note, float velocity, const EngineParams& params)
 {
     int count = params.polyphony;
     if (params.vintage)
-        count = std::min(count, 8);
+        count = std::min(count, vintageVoices);
     count = std::clamp(count, 1, numVoices);
 
     if (params.voiceMode == VoiceMode::poly)
@@ -160,10 +160,10 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     in.svMode = params.svMode;
 
     auto& control = block.control;
-    control.cutoffLfoOctaves = 2.0f * params.lfo2Depth;
-    control.cutoffEnvOctaves = 4.0f * params.filterEnvAmount;
+    control.cutoffLfoOctaves = cutoffLfoOctavesPerDepth * params.lfo2Depth;
+    control.cutoffEnvOctaves = filterEnvOctavesPerAmount * params.filterEnvAmount;
     control.driftCentsPerLfo = params.driftVibratoCents;
-    control.vibratoCents = 12.0f * params.lfo1Depth;
+    control.vibratoCents = vibratoCentsPerDepth * params.lfo1Depth;
     control.slotsRoot = std::sqrt(static_cast<float>(slots));
     for (int j = 0; j < 4; ++j)
     {

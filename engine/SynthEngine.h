@@ -24,6 +24,8 @@ class SynthEngine
 {
 public:
     static constexpr int numVoices = 16;
+    /** The voices new notes may take while Vintage is on. */
+    static constexpr int vintageVoices = 8;
 
     SynthEngine() noexcept;
     SynthEngine(const SynthEngine&) = delete; // the voices point at the engine's envelopes

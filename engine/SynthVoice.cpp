@@ -52,7 +52,7 @@ void SynthVoice::startNote(int newNote, float newVelocity, const EngineParams& p
     keyHeld = true;
     velocity = newVelocity;
     frequency = noteFrequency(note);
-    driftCents = nextRandom() * 2.0f;
+    driftCents = nextRandom() * noteDriftCents;
     setEnvelope(*ampEnv, params.ampAttackSeconds, params.ampDecaySeconds, params.ampSustainLevel, params.ampReleaseSeconds);
     setEnvelope(*filterEnv, params.filterAttackSeconds, params.filterDecaySeconds, params.filterSustainLevel,
                 params.filterReleaseSeconds);

@@ -1,5 +1,7 @@
 #include "VoiceLanes.h"
 
+#include "EngineParams.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -436,12 +438,12 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
             case ModDest::pitch:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
-                    pitchMod[v] += x[v] * 1200.0f;
+                    pitchMod[v] += x[v] * matrixPitchCents;
                 break;
             case ModDest::cutoff:
                 CORVANE_LANES
                 for (int v = 0; v < Lanes; ++v)
-                    cutoffMod[v] += x[v] * 4.0f;
+                    cutoffMod[v] += x[v] * matrixCutoffOctaves;
                 break;
             case ModDest::level:
                 CORVANE_LANES

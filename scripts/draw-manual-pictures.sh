@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Redraws the musician's manual's pictures and generated pages from the plug-in
-# (built here in build/release, or CORVANE_MANUAL_TOOL): the parameter reference and
-# the presets page (Markdown), the window's callouts (JSON), the window with
-# its callouts, the pictures rendered by the sound engine, one spectrogram per
+# (built here in build/release, or CORVANE_MANUAL_TOOL): the parameter
+# reference, the presets page and the "MIDI and limits" page (Markdown), the
+# window's callouts (JSON), the window with its callouts, the pictures rendered by the sound engine, one spectrogram per
 # factory preset, and the signal-flow diagram from its Graphviz source.
 # Needs a display for the window; without one it uses Xvfb, as the tests do.
 set -euo pipefail
@@ -22,6 +22,7 @@ on_display() {
 }
 "$tool" parameters > "$manual/parameters.md"
 "$tool" presets > "$manual/presets.md"
+"$tool" limits > "$manual/limits.md"
 on_display "$tool" callouts > "$manual/callouts.json"
 rm -f "$manual"/images/*.png
 on_display "$tool" pictures "$manual/images"

@@ -42,6 +42,12 @@ LV2_PATH="$work/lv2:/usr/lib/lv2" lv2info "$uri" > "$work/info-all" 2>&1
 grep -q "Class: *Instrument Plugin" "$work/info-all"; check "an instrument" $?
 grep -q "Author Email: *mailto:" "$work/info-all"; check "the maker's address is a mailto: URI" $?
 grep -q "pset:Preset" "$work/lv2/Corvane.lv2/manifest.ttl"; check "no preset that changes nothing" $((1 - $?))
+# A release's version: LV2 takes a minor version of 0 or an odd one, or an odd
+# micro version, for a development version.
+minor="$(sed -n 's/^\s*lv2:minorVersion \([0-9]*\) ;$/\1/p' "$dsp")"
+micro="$(sed -n 's/^\s*lv2:microVersion \([0-9]*\) ;$/\1/p' "$dsp")"
+[ -n "$minor" ] && [ -n "$micro" ] && [ "$minor" -gt 0 ] && [ $((minor % 2)) -eq 0 ] && [ $((micro % 2)) -eq 0 ]
+check "a stable LV2 version (minor ${minor:-none}, micro ${micro:-none})" $?
 
 # The description against the LV2 schemas.
 if command -v sord_validate > /dev/null && dpkg-query -W lv2-dev > /dev/null 2>&1; then

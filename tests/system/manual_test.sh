@@ -21,6 +21,8 @@ redraw="(scripts/draw-manual-pictures.sh redraws it)"
 diff -u "$manual/parameters.md" "$work/parameters.md" > "$work/diff" 2>&1; check "parameters.md is the table's $redraw" $?
 "$tool" presets > "$work/presets.md"
 diff -u "$manual/presets.md" "$work/presets.md" >> "$work/diff" 2>&1; check "presets.md is the bank's $redraw" $?
+"$tool" limits > "$work/limits.md"
+diff -u "$manual/limits.md" "$work/limits.md" >> "$work/diff" 2>&1; check "limits.md is the code's $redraw" $?
 if [ -n "${DISPLAY:-}" ]; then
   "$tool" callouts > "$work/callouts.json"
   diff -u "$manual/callouts.json" "$work/callouts.json" >> "$work/diff" 2>&1
@@ -35,11 +37,32 @@ import json, os, re, sys
 manual, html = sys.argv[1], sys.argv[2]
 failures = []
 
-# The legend names every callout by its number and label.
+# The legend names every callout by its number and label; each badge lies in
+# the window, near what it points at, and apart from the others.
 readme = open(os.path.join(manual, "README.md"), encoding="utf-8").read()
-for c in json.load(open(os.path.join(manual, "callouts.json")))["callouts"]:
+layout = json.load(open(os.path.join(manual, "callouts.json")))
+callouts = layout["callouts"]
+for c in callouts:
     if not re.search(r"^%d\. \*\*%s\*\*" % (c["number"], re.escape(c["label"])), readme, re.M):
         failures.append("the legend has no line '%d. **%s**'" % (c["number"], c["label"]))
+    b = c["badge"]
+    if not (13 <= b["x"] <= layout["window"]["w"] - 13 and 13 <= b["y"] <= layout["window"]["h"] - 13):
+        failures.append("badge %d is not inside the window" % c["number"])
+    dx = max(c["x"] - b["x"], 0, b["x"] - (c["x"] + c["w"]))
+    dy = max(c["y"] - b["y"], 0, b["y"] - (c["y"] + c["h"]))
+    if dx * dx + dy * dy > 170 * 170:
+        failures.append("badge %d is far from what it points at" % c["number"])
+for i, a in enumerate(callouts):
+    for b in callouts[i + 1:]:
+        if (a["badge"]["x"] - b["badge"]["x"]) ** 2 + (a["badge"]["y"] - b["badge"]["y"]) ** 2 < 26 * 26:
+            failures.append("badges %d and %d overlap" % (a["number"], b["number"]))
+
+# Every page is reached from the manual's index, and every page leads back to it.
+for page in ("presets.md", "parameters.md", "limits.md", "saving.md"):
+    if "](%s)" % page not in readme:
+        failures.append("the index does not link to %s" % page)
+    if "](README.md)" not in open(os.path.join(manual, page), encoding="utf-8").read():
+        failures.append("%s does not link back to the index" % page)
 
 def slug(heading):
     s = re.sub(r"[^\w\- ]", "", heading.strip().lower())
@@ -64,7 +87,7 @@ for page in pages:
             failures.append("%s links to #%s, which %s has no heading for" % (page, anchor, path))
 
 # The HTML pages, with every picture and page they point at.
-for name in ("index.html", "presets.html", "parameters.html"):
+for name in ("index.html", "presets.html", "parameters.html", "limits.html", "saving.html"):
     path = os.path.join(html, name)
     if not os.path.exists(path):
         failures.append("the HTML manual has no %s" % name)

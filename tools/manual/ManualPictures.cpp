@@ -40,7 +40,10 @@ bool drawPictures(const juce::File& folder, juce::String& error)
         error = "cannot create " + folder.getFullPathName();
         return false;
     }
-    if (!writePng(windowWithCallouts(), folder.getChildFile("window.png"), error) ||
+    const auto window = windowWithCallouts(error);
+    if (error.isNotEmpty())
+        return false;
+    if (!writePng(window, folder.getChildFile("window.png"), error) ||
         !writePng(waveShapes(), folder.getChildFile("wave-shapes.png"), error) ||
         !writePng(filterResponses(), folder.getChildFile("filter-responses.png"), error) ||
         !writePng(envelopePicture(), folder.getChildFile("envelope.png"), error) ||

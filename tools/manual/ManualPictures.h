@@ -6,8 +6,9 @@ namespace corvane::manual
 {
 
 /** The window's numbered callouts at its default size, as JSON: each with its
-    number, label and the bounds (x, y, w, h) of what it points at. */
-juce::String calloutsJson();
+    number, label, the bounds (x, y, w, h) of what it points at and its badge's
+    centre. Empty, with the reason, when a badge finds no free place. */
+juce::String calloutsJson(juce::String& error);
 
 /** Writes the manual's pictures (PNG) into the folder: the window with its
     callouts, the sources' wave shapes, the filters' responses, an envelope, the

@@ -9,8 +9,10 @@
 namespace corvane::manual
 {
 
-/** The window at its default size, a chord sounding, with its numbered callouts. */
-juce::Image windowWithCallouts();
+/** The window at its default size, a note sounding, with its numbered callouts;
+    each badge covers only the window's plain faces (a null image, with the
+    reason, when one finds no such place near what it points at). */
+juce::Image windowWithCallouts(juce::String& error);
 /** Two cycles of each source's shape. */
 juce::Image waveShapes();
 /** Both filters' responses at three resonances. */

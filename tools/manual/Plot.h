@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace corvane::manual
@@ -63,6 +64,48 @@ struct Plot
         g.setFont(juce::FontOptions(12.0f));
         g.setColour(ui::inkColour);
         g.drawText(text, juce::Rectangle<float>(110.0f, 16.0f).withCentre({ x, y }), where);
+    }
+
+    /** Tick marks and their values under the area, and the axis' name (with its unit) below them. */
+    void xAxis(const std::vector<float>& ticks, const std::function<juce::String(float)>& text, const juce::String& name)
+    {
+        for (float x : ticks)
+        {
+            g.setColour(grid.darker(0.3f));
+            g.drawVerticalLine(juce::roundToInt(px(x)), area.getBottom(), area.getBottom() + 4.0f);
+            label(text(x), px(x), area.getBottom() + 12.0f);
+        }
+        g.setFont(juce::FontOptions(12.0f, juce::Font::bold));
+        g.setColour(ui::inkColour);
+        g.drawText(name, juce::Rectangle<float>(area.getX(), area.getBottom() + 22.0f, area.getWidth(), 16.0f),
+                   juce::Justification::centred);
+    }
+
+    /** Tick marks and their values left of the area, and the axis' name above them. */
+    void yAxis(const std::vector<float>& ticks, const std::function<juce::String(float)>& text, const juce::String& name)
+    {
+        for (float y : ticks)
+        {
+            g.setColour(grid.darker(0.3f));
+            g.drawHorizontalLine(juce::roundToInt(py(y)), area.getX() - 4.0f, area.getX());
+            label(text(y), area.getX() - 8.0f - 55.0f, py(y), juce::Justification::centredRight);
+        }
+        g.setFont(juce::FontOptions(12.0f, juce::Font::bold));
+        g.setColour(ui::inkColour);
+        g.drawText(name, juce::Rectangle<float>(area.getX() - 60.0f, area.getY() - 2.0f, 52.0f, 16.0f),
+                   juce::Justification::centredRight);
+    }
+
+    /** A legend entry in the area's top right corner: a swatch, then its text beside it. */
+    void legend(int row, const juce::String& text, juce::Colour colour)
+    {
+        const float top = area.getY() + 8.0f + 18.0f * static_cast<float>(row);
+        const float left = area.getRight() - 150.0f;
+        g.setColour(colour);
+        g.fillRect(left, top + 6.0f, 18.0f, 4.0f);
+        g.setFont(juce::FontOptions(12.0f));
+        g.setColour(ui::inkColour);
+        g.drawText(text, juce::Rectangle<float>(left + 24.0f, top, 120.0f, 16.0f), juce::Justification::centredLeft);
     }
 };
 

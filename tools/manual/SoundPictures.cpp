@@ -101,10 +101,7 @@ juce::Image filterResponses()
                              std::log10(std::max(1e-12f, bandPower(filtered, hz)) / std::max(1e-12f, bandPower(reference, hz))));
             }
             plot.line(xs, ys, shades[r], 2.0f);
-            plot.label("resonance " + juce::String(resonances[r], 1), plot.area.getRight() - 60.0f,
-                       plot.area.getY() + 14.0f + 16.0f * static_cast<float>(r), juce::Justification::centredRight);
-            g.setColour(shades[r]);
-            g.fillRect(plot.area.getRight() - 24.0f, plot.area.getY() + 11.0f + 16.0f * static_cast<float>(r), 16.0f, 4.0f);
+            plot.legend(r, "resonance " + juce::String(resonances[r], 1), shades[r]);
         }
     }
     return image;
@@ -123,10 +120,14 @@ juce::Image envelopePicture()
                                                 { P::ampR, release } }),
                               { { on, off, 57 } }, 2.3);
     const auto level = levelCurve(sound, 240);
-    auto image = canvas(960, 320);
+    auto image = canvas(960, 360);
     juce::Graphics g(image);
-    Plot plot{ g, { 40.0f, 40.0f, 880.0f, 230.0f }, 0.0f, 2.3f, 0.0f, 1.1f };
+    Plot plot{ g, { 70.0f, 40.0f, 860.0f, 230.0f }, 0.0f, 2.3f, 0.0f, 1.1f };
     plot.frame("Amplitude envelope: attack 0.25 s, decay 0.35 s, sustain 0.5, release 0.6 s");
+    plot.xAxis(
+        { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f }, [](float t) { return juce::String(t, 1) + " s"; }, "time (s)");
+    plot.yAxis(
+        { 0.0f, 0.5f, 1.0f }, [](float v) { return juce::String(v, 1); }, "level");
     const float edges[] = { static_cast<float>(on), static_cast<float>(on) + attack, static_cast<float>(on) + attack + decay,
                             static_cast<float>(off), static_cast<float>(off) + release };
     const char* names[] = { "Attack", "Decay", "Sustain", "Release" };
@@ -137,8 +138,8 @@ juce::Image envelopePicture()
                                                               plot.area.getBottom()));
         plot.label(names[s], 0.5f * (plot.px(edges[s]) + plot.px(edges[s + 1])), plot.area.getY() + 12.0f);
     }
-    plot.label("key down", plot.px(edges[0]), plot.area.getBottom() + 12.0f);
-    plot.label("key up", plot.px(edges[3]), plot.area.getBottom() + 12.0f);
+    plot.label("key down", plot.px(edges[0]), plot.area.getBottom() - 10.0f);
+    plot.label("key up", plot.px(edges[3]), plot.area.getBottom() - 10.0f);
     plot.line(level.seconds, level.levels, ui::inkColour, 2.0f);
     return image;
 }
@@ -160,9 +161,12 @@ juce::Image gatePicture()
     const double bar = 2.0; // 4 beats at 120 BPM
     const auto sound = render(settings, { { 0.0, 3.0, 57 }, { 0.0, 3.0, 60 }, { 0.0, 3.0, 64 } }, bar);
     const auto level = levelCurve(sound, 120);
-    auto image = canvas(960, 320);
+    auto image = canvas(960, 340);
     juce::Graphics g(image);
-    Plot plot{ g, { 40.0f, 40.0f, 880.0f, 230.0f }, 0.0f, static_cast<float>(bar), 0.0f, 1.1f };
+    Plot plot{ g, { 70.0f, 40.0f, 860.0f, 230.0f }, 0.0f, static_cast<float>(bar), 0.0f, 1.1f };
+    plot.yAxis(
+        { 0.0f, 0.5f, 1.0f }, [](float v) { return juce::String(v, 1); }, "level");
+    plot.xAxis({}, {}, "step (each a 1/16 note: 0.125 s at 120 BPM); bars: the step levels, line: the output's level");
     plot.frame("Arpeggiator (Chord) and trance gate over one bar, 120 BPM, steps of 1/16: step levels and the output");
     for (int k = 0; k < 16; ++k)
     {
@@ -194,7 +198,7 @@ juce::Image macroLaws()
         { "Drift: unison detune (cents)", 0.0f, 50.0f, [&](float m) { return macro::detuneCents(d(P::detune), m); } },
         { "Drift: vibrato (cents)", 0.0f, 3.0f, [](float m) { return macro::driftVibratoCents(m); } },
         { "Width: unison spread", 0.0f, 1.0f, [&](float m) { return macro::spread(d(P::spread), m); } },
-        { "Width: reverb width", 0.0f, 1.0f, [&](float m) { return macro::reverbWidth(0.5f, m); } },
+        { "Width: reverb width", 0.0f, 1.0f, [&](float m) { return macro::reverbWidth(d(P::reverbWidth), m); } },
         { "Space: reverb size", 0.0f, 1.0f, [&](float m) { return macro::reverbRoomSize(d(P::reverbSize), m); } },
         { "Space: reverb mix", 0.0f, 1.0f, [&](float m) { return macro::reverbMix(d(P::reverbMix), m); } },
         { "Space: delay mix", 0.0f, 1.0f, [&](float m) { return macro::delayMix(d(P::delayMix), m); } },
