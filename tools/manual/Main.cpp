@@ -18,6 +18,7 @@
 #include "engine/EngineParams.h"
 #include "engine/SynthEngine.h"
 #include "model/FactoryPresets.h"
+#include "model/MacroLaws.h"
 #include "model/Parameters.h"
 #include "plugin/OutputStage.h"
 #include "ui/EditorControls.h"
@@ -104,6 +105,51 @@ juce::String parameterReference()
 /** A parameter's range as the manual writes it: "1 to 16". */
 juce::String rangeOf(Param p) { return number(specOf(p).minValue) + " to " + number(specOf(p).maxValue); }
 
+/** What each macro moves at its full setting, from the macro laws themselves:
+    each setting at the macro's 0 and at its 1, from the parameter's default. */
+juce::String macroTable()
+{
+    using P = Param;
+    const auto d = [](P p) { return specOf(p).defaultValue; };
+    struct Row
+    {
+        const char* macro;
+        const char* setting;
+        float atZero, atFull;
+        const char* note;
+    };
+    const Row rows[] = {
+        { "Warmth", "cutoff, as a share of the set cutoff", macro::cutoffHz(1.0f, 0.0f), macro::cutoffHz(1.0f, 1.0f), "" },
+        { "Warmth", "drive", macro::drive(d(P::drive), 0.0f, 0.0f), macro::drive(d(P::drive), 1.0f, 0.0f), "" },
+        { "Drift", "unison detune (cents)", macro::detuneCents(d(P::detune), 0.0f), macro::detuneCents(d(P::detune), 1.0f), "" },
+        { "Drift", "vibrato at the pitch LFO's rate (cents, either way)", macro::driftVibratoCents(0.0f),
+          macro::driftVibratoCents(1.0f), "" },
+        { "Drift", "pitch LFO's own vibrato depth (cents, either way)",
+          macro::pitchLfoDepth(d(P::lfo1Depth), 0.0f) * vibratoCentsPerDepth,
+          macro::pitchLfoDepth(d(P::lfo1Depth), 1.0f) * vibratoCentsPerDepth, "" },
+        { "Space", "reverb size", macro::reverbRoomSize(d(P::reverbSize), 0.0f), macro::reverbRoomSize(d(P::reverbSize), 1.0f),
+          "" },
+        { "Space", "reverb mix", macro::reverbMix(d(P::reverbMix), 0.0f), macro::reverbMix(d(P::reverbMix), 1.0f), "" },
+        { "Space", "delay mix", macro::delayMix(d(P::delayMix), 0.0f), macro::delayMix(d(P::delayMix), 1.0f), "" },
+        { "Grit", "drive (both before the filter)", macro::drive(d(P::drive), 0.0f, 0.0f), macro::drive(d(P::drive), 0.0f, 1.0f),
+          "" },
+        { "Grit", "resonance", macro::resonance(d(P::resonance), 0.0f), macro::resonance(d(P::resonance), 1.0f), "" },
+        { "Width", "unison spread", macro::spread(d(P::spread), 0.0f), macro::spread(d(P::spread), 1.0f),
+          " (Width 0 halves the spread you set)" },
+        { "Width", "reverb width", macro::reverbWidth(d(P::reverbWidth), 0.0f), macro::reverbWidth(d(P::reverbWidth), 1.0f),
+          " (its default is already full)" },
+    };
+    juce::String md;
+    md << "\n## What the macros move\n\n"
+       << "Each macro acts on what the sound engine and the effects receive, never on the\n"
+       << "parameters themselves. From each parameter's default:\n\n"
+       << "| Macro | Moves | Macro at 0 | Macro at 1 |\n|---|---|---|---|\n";
+    for (const auto& row : rows)
+        md << "| " << row.macro << " | " << row.setting << row.note << " | " << number(row.atZero) << " | " << number(row.atFull)
+           << " |\n";
+    return md;
+}
+
 /** The "MIDI and limits" page: what Corvane reads and ignores, what follows the
     tempo, and how far the depth controls reach, with the numbers the code uses. */
 juce::String limitsPage()
@@ -172,6 +218,7 @@ juce::String limitsPage()
        << "| AMT 1 to 4 on Level | `mod1Amount` ... | the level times 1 + the slot's value, held to 0 to 2 |\n"
        << "| AMT 1 to 4 on Pan | `mod1Amount` ... | the slot's value added to the position, held to left and right |\n"
        << "| " << caption(Param::cutoff) << " | `" << idOf(Param::cutoff) << "` | " << rangeOf(Param::cutoff) << " Hz |\n";
+    md << macroTable();
     return md;
 }
 
