@@ -74,3 +74,15 @@ endfunction()
 function(corvane_test_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${CORVANE_WARNING_FLAGS};-Wno-float-equal")
 endfunction()
+
+# A library of ours on JUCE's audio-processors headers (and the GUI headers they
+# include), compiled once into objects that join each binary bringing a
+# compiled JUCE. Used by model/ and ui/.
+function(corvane_add_juce_object_library target)
+    add_library(${target} OBJECT ${ARGN})
+    corvane_strict_sources(${ARGN})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    corvane_use_juce_headers(${target} juce_core juce_audio_basics juce_events juce_data_structures juce_graphics
+        juce_gui_basics juce_gui_extra juce_audio_processors)
+    target_link_libraries(${target} PRIVATE corvane_optimise)
+endfunction()
