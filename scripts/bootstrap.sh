@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Corvane needs on a Debian 12 machine: the system's build
-# packages, JUCE (from Debian 13's source package, patched with its own series)
-# and Steinberg's VST3 validator. Idempotent: a second run does nothing but check.
+# packages, JUCE (from Debian 13's source package, patched with its own series),
+# CLAP's headers and Steinberg's VST3 validator. Idempotent: a second run does nothing but check.
 #
 # Environment:
 #   CORVANE_CACHE  where JUCE and the validator are kept
@@ -43,7 +43,7 @@ apt_opts=()
 setup_private_apt() {
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   touch "$apt_dir/status"
-  local mirror keyring
+  local keyring
   mirror="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
   if [ -z "$mirror" ]; then
     mirror="$(awk '$1=="deb" {for (i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' /etc/apt/sources.list 2>/dev/null || true)"
@@ -163,5 +163,38 @@ if [ ! -x "$validator" ]; then
   log "validator ready: $validator"
 fi
 
+# --- 5. CLAP's headers ------------------------------------------------------------
+# The CLAP 1.1 C headers (the ABI and the extensions the plug-in and our host
+# use), from the copy in Debian 13's dpf-plugins source package: its upstream
+# tarball only, checked against the SHA-256 in Debian's source index. Nothing
+# of them is committed.
+clap_dir="$cache/clap-headers-$CLAP_DPF_UPSTREAM"
+if [ ! -f "$clap_dir/include/clap/entry.h" ]; then
+  setup_private_apt
+  clap_file="dpf-plugins_${CLAP_DPF_UPSTREAM}.orig.tar.xz"
+  read -r clap_pool clap_sha < <(apt-cache "${apt_opts[@]}" showsrc dpf-plugins | awk -v v="$CLAP_DPF_DEB_VERSION" -v f="$clap_file" '
+    /^Package:/ { version = ""; pool = ""; sums = 0 }
+    /^Version:/ { version = $2 }
+    /^Directory:/ { pool = $2 }
+    /^Checksums-Sha256:/ { sums = 1; next }
+    sums && /^ / { if ($3 == f) sha = $1; next }
+    { sums = 0 }
+    /^$/ { if (version == v && sha != "") { print pool, sha; exit } }
+    END { if (version == v && sha != "") print pool, sha }' | head -1) || true
+  if [ -z "${clap_sha:-}" ]; then
+    log "dpf-plugins=$CLAP_DPF_DEB_VERSION is not in Debian 13's source index: pin its present version in scripts/versions.sh"
+    exit 1
+  fi
+  work="$cache/clap-src"
+  rm -rf "$work" && mkdir -p "$work"
+  log "downloading CLAP's headers (dpf-plugins=$CLAP_DPF_DEB_VERSION)"
+  /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "$mirror/$clap_pool/$clap_file" "$work/$clap_file" "SHA256:$clap_sha" > /dev/null
+  tar xJf "$work/$clap_file" -C "$work" --wildcards '*/dpf/distrho/src/clap/*'
+  rm -rf "$clap_dir" && mkdir -p "$clap_dir/include"
+  mv "$work"/DPF-Plugins-*/dpf/distrho/src/clap "$clap_dir/include/clap"
+  rm -rf "$work"
+  log "CLAP headers ready in $clap_dir"
+fi
+
 # Tell the callers where things are.
-printf 'CORVANE_JUCE_DIR=%s\nCORVANE_VALIDATOR=%s\n' "$juce_dir" "$validator" > "$cache/paths.env"
+printf 'CORVANE_JUCE_DIR=%s\nCORVANE_VALIDATOR=%s\nCORVANE_CLAP_DIR=%s\n' "$juce_dir" "$validator" "$clap_dir/include" > "$cache/paths.env"

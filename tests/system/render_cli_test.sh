@@ -375,5 +375,40 @@ PY
   lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
 fi
 
+# The CLAP module sounds as the VST3 through the tool's CLAP host: the same
+# skewed parameters by --set and by --at, every parameter at once, and a
+# preset with its effects on. A CLAP host spans each range linearly, so a value
+# may be a rounding apart from the VST3's: a difference far below hearing
+# (1e-5) is all that is allowed.
+clap="$(dirname "$(dirname "$bundle")")/CLAP/Corvane.clap"
+if [ -f "$clap" ]; then
+  clap_sounds_as() { python3 "$work/compare.py" at-most 1e-5 "$1" "$2"; }
+  for row in "cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "osc2Semis=7" "lfo2Rate=5 lfo2Depth=0.6" "outputGain=1.7"; do
+    for how in set at; do
+      args=()
+      for assignment in $row; do
+        if [ "$how" = set ]; then args+=(--set "$assignment"); else args+=(--at 0.05 "$assignment"); fi
+      done
+      for format in vst3 clap; do
+        plugin="$bundle"; [ "$format" = clap ] && plugin="$clap"
+        "$tool" render --plugin "$plugin" --set resonance=0.5 "${args[@]}" --seconds 1 --out "$work/$format.wav" 2> /dev/null
+      done
+      clap_sounds_as "$work/vst3.wav" "$work/clap.wav"; check "$row by --$how: CLAP sounds as VST3" $?
+    done
+  done
+  mapfile -t all_args < "$work/all.args"
+  for format in vst3 clap; do
+    plugin="$bundle"; [ "$format" = clap ] && plugin="$clap"
+    "$tool" render --plugin "$plugin" "${all_args[@]}" --seconds 1.5 --out "$work/$format.wav" 2> /dev/null
+    "$tool" render --plugin "$plugin" --preset "Pad / Ocean Memory" --seconds 2 --out "$work/$format-preset.wav" \
+      2> "$work/$format.err"
+  done
+  clap_sounds_as "$work/vst3.wav" "$work/clap.wav"; check "all 91 parameters: CLAP sounds as VST3" $?
+  clap_sounds_as "$work/vst3-preset.wav" "$work/clap-preset.wav"; check "a preset: CLAP sounds as VST3" $?
+  ! grep -qi "error" "$work/clap.err" && grep -q "^rendered " "$work/clap.err"; check "a CLAP render prints no error line" $?
+else
+  echo "FAIL: no CLAP module at $clap"; failures=$((failures + 1))
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -28,11 +28,12 @@ const ParamSpec* specForName(const juce::String& name)
 
 /** The host's normalised value for a value in the parameter's own units. A VST3
     host passes the plug-in's own normalised value (its skew included); JUCE's
-    LV2 host maps its 0..1 linearly onto the range the bundle declares and
-    sends the plug-in the value in its own units. */
+    LV2 host and our CLAP host map their 0..1 linearly onto the range the
+    plug-in declares and send the plug-in the value in its own units. */
 float hostValueFor(juce::AudioPluginInstance& instance, const ParamSpec& spec, float value)
 {
-    if (instance.getPluginDescription().pluginFormatName == "LV2")
+    const auto format = instance.getPluginDescription().pluginFormatName;
+    if (format == "LV2" || format == "CLAP")
         return juce::jlimit(0.0f, 1.0f, (value - spec.minValue) / (spec.maxValue - spec.minValue));
     return makeRange(spec).convertTo0to1(value);
 }

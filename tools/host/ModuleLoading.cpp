@@ -1,5 +1,6 @@
 // Loading a built module as a DAW does, and describing what it reports.
 
+#include "ClapHosting.h"
 #include "PluginHost.h"
 
 #include "model/Parameters.h"
@@ -27,6 +28,9 @@ LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSi
         error = "no plug-in at " + bundle.getFullPathName();
         return result;
     }
+
+    if (bundle.hasFileExtension(".clap"))
+        return loadClapPlugin(bundle, sampleRate, blockSize, error);
 
     // A ".lv2" bundle is loaded as LV2, anything else as VST3. JUCE's LV2 host
     // first reads every bundle in ~/.lv2 and the system folders, and a plug-in

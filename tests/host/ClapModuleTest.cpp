@@ -1,0 +1,426 @@
+// The CLAP module as CLAP hosts meet it: through its C interface (descriptor,
+// ports, parameters, texts, state, activation at every rate and block size,
+// damaged states), and through the render tool's CLAP host against the VST3.
+
+#include "host/PluginHost.h"
+#include "model/Parameters.h"
+#include "plugin/clap/ClapTail.h"
+
+#include <clap/entry.h>
+#include <clap/events.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/note-ports.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin-factory.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace corvane;
+
+namespace
+{
+
+juce::File builtClapModule()
+{
+    return host::defaultPluginPath().getParentDirectory().getParentDirectory().getChildFile("CLAP/Corvane.clap");
+}
+
+/** The module opened as a CLAP host opens it, and a host that offers nothing. */
+struct ClapModule
+{
+    ClapModule()
+    {
+        handle = dlopen(builtClapModule().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+        entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
+        if (entry != nullptr && entry->init(builtClapModule().getFullPathName().toRawUTF8()))
+            factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        host.clap_version = CLAP_VERSION;
+        host.name = "tests";
+        host.vendor = "";
+        host.url = "";
+        host.version = "1";
+        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.request_restart = [](const clap_host_t*) {};
+        host.request_process = [](const clap_host_t*) {};
+        host.request_callback = [](const clap_host_t*) {};
+    }
+
+    ~ClapModule()
+    {
+        if (factory != nullptr)
+            entry->deinit();
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+
+    const clap_plugin_t* create() const
+    {
+        const auto* plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
+        if (plugin != nullptr)
+            plugin->init(plugin);
+        return plugin;
+    }
+
+    template <typename Extension> static const Extension* extension(const clap_plugin_t* plugin, const char* id)
+    {
+        return static_cast<const Extension*>(plugin->get_extension(plugin, id));
+    }
+
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    const clap_plugin_factory_t* factory = nullptr;
+    clap_host_t host{};
+};
+
+/** Events in time order, as a host hands them over. */
+struct Events
+{
+    union Event
+    {
+        clap_event_header_t header;
+        clap_event_note_t note;
+        clap_event_param_value_t value;
+    };
+
+    void note(uint16_t type, uint32_t time, int16_t key, double velocity)
+    {
+        Event e{};
+        e.note.header = { sizeof(clap_event_note_t), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+        e.note = { e.note.header, -1, 0, 0, key, velocity };
+        list.push_back(e);
+    }
+
+    void value(uint32_t time, clap_id id, double v)
+    {
+        Event e{};
+        e.value.header = { sizeof(clap_event_param_value_t), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        e.value.param_id = id;
+        e.value.note_id = -1;
+        e.value.port_index = e.value.channel = e.value.key = -1;
+        e.value.value = v;
+        list.push_back(e);
+    }
+
+    const clap_input_events_t* input()
+    {
+        in.ctx = this;
+        in.size = [](const clap_input_events_t* l) { return static_cast<uint32_t>(static_cast<Events*>(l->ctx)->list.size()); };
+        in.get = [](const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t*
+        { return &static_cast<Events*>(l->ctx)->list[i].header; };
+        return &in;
+    }
+
+    std::vector<Event> list;
+    clap_input_events_t in{};
+};
+
+const clap_output_events_t* ignoredOutput()
+{
+    static const clap_output_events_t out{ nullptr,
+                                           [](const clap_output_events_t*, const clap_event_header_t*) { return true; } };
+    return &out;
+}
+
+/** Runs one process call over frames samples into left and right. */
+clap_process_status processBlock(const clap_plugin_t* plugin, std::vector<float>& left, std::vector<float>& right, Events& events)
+{
+    float* channels[2] = { left.data(), right.data() };
+    clap_audio_buffer_t out{};
+    out.data32 = channels;
+    out.channel_count = 2;
+    clap_process_t process{};
+    process.steady_time = -1;
+    process.frames_count = static_cast<uint32_t>(left.size());
+    process.audio_outputs = &out;
+    process.audio_outputs_count = 1;
+    process.in_events = events.input();
+    process.out_events = ignoredOutput();
+    return plugin->process(plugin, &process);
+}
+
+std::vector<uint8_t> saveState(const clap_plugin_t* plugin)
+{
+    std::vector<uint8_t> bytes;
+    clap_ostream_t stream{ &bytes,
+                           [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
+                           {
+                               auto& into = *static_cast<std::vector<uint8_t>*>(s->ctx);
+                               into.insert(into.end(), static_cast<const uint8_t*>(data),
+                                           static_cast<const uint8_t*>(data) + size);
+                               return static_cast<int64_t>(size);
+                           } };
+    EXPECT_TRUE(ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->save(plugin, &stream));
+    return bytes;
+}
+
+bool loadState(const clap_plugin_t* plugin, const std::vector<uint8_t>& bytes)
+{
+    struct Reader
+    {
+        const std::vector<uint8_t>* bytes;
+        size_t at;
+    } reader{ &bytes, 0 };
+    clap_istream_t stream{ &reader,
+                           [](const clap_istream_t* s, void* into, uint64_t size) -> int64_t
+                           {
+                               auto& r = *static_cast<Reader*>(s->ctx);
+                               const auto n = std::min<size_t>(static_cast<size_t>(size), r.bytes->size() - r.at);
+                               std::memcpy(into, r.bytes->data() + r.at, n);
+                               r.at += n;
+                               return static_cast<int64_t>(n);
+                           } };
+    return ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->load(plugin, &stream);
+}
+
+clap_id idOf(const clap_plugin_t* plugin, const char* name)
+{
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+    for (uint32_t i = 0; i < params->count(plugin); ++i)
+    {
+        clap_param_info_t info{};
+        params->get_info(plugin, i, &info);
+        if (std::strcmp(info.name, name) == 0)
+            return info.id;
+    }
+    return CLAP_INVALID_ID;
+}
+
+} // namespace
+
+TEST(ClapModule, DescribesOneInstrumentWithItsPorts)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr) << builtClapModule().getFullPathName();
+    ASSERT_EQ(module.factory->get_plugin_count(module.factory), 1u);
+    const auto* d = module.factory->get_plugin_descriptor(module.factory, 0);
+    EXPECT_STREQ(d->id, "example.olvenna.corvane");
+    EXPECT_STREQ(d->name, "Corvane");
+    EXPECT_STREQ(d->vendor, "Olvenna");
+    EXPECT_STREQ(d->version, "1.0.0");
+    std::set<std::string> features;
+    for (auto** f = d->features; *f != nullptr; ++f)
+        features.insert(*f);
+    EXPECT_EQ(features, (std::set<std::string>{ "instrument", "synthesizer", "stereo" }));
+
+    const auto* plugin = module.create();
+    ASSERT_NE(plugin, nullptr);
+    const auto* audio = ClapModule::extension<clap_plugin_audio_ports_t>(plugin, CLAP_EXT_AUDIO_PORTS);
+    const auto* notes = ClapModule::extension<clap_plugin_note_ports_t>(plugin, CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(audio->count(plugin, true), 0u);
+    ASSERT_EQ(audio->count(plugin, false), 1u);
+    clap_audio_port_info_t out{};
+    ASSERT_TRUE(audio->get(plugin, 0, false, &out));
+    EXPECT_EQ(out.channel_count, 2u);
+    EXPECT_STREQ(out.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ(notes->count(plugin, false), 0u);
+    ASSERT_EQ(notes->count(plugin, true), 1u);
+    clap_note_port_info_t in{};
+    ASSERT_TRUE(notes->get(plugin, 0, true, &in));
+    EXPECT_EQ(in.supported_dialects, static_cast<uint32_t>(CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI));
+    EXPECT_EQ(ClapModule::extension<clap_plugin_latency_t>(plugin, CLAP_EXT_LATENCY)->get(plugin), 0u);
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
+    EXPECT_EQ(ClapModule::extension<clap_plugin_tail_t>(plugin, CLAP_EXT_TAIL)->get(plugin), 8u * 48000u);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
+TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    const auto* plugin = module.create();
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->count(plugin), static_cast<uint32_t>(numParameters));
+    std::set<clap_id> ids;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& spec = parameterSpecs[static_cast<size_t>(i)];
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(plugin, static_cast<uint32_t>(i), &info));
+        SCOPED_TRACE(spec.id);
+        ids.insert(info.id);
+        EXPECT_STREQ(info.name, spec.name);
+        EXPECT_EQ(info.min_value, static_cast<double>(spec.minValue));
+        EXPECT_EQ(info.max_value, static_cast<double>(spec.maxValue));
+        EXPECT_NEAR(info.default_value, static_cast<double>(spec.defaultValue), 1e-4 * (spec.maxValue - spec.minValue));
+        EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, spec.kind != ParamKind::Float || spec.interval > 0.0f);
+        double value = 0.0;
+        ASSERT_TRUE(params->get_value(plugin, info.id, &value));
+        EXPECT_NEAR(value, static_cast<double>(spec.defaultValue), 1e-4 * (spec.maxValue - spec.minValue));
+
+        // The default's text reads back as the default.
+        char text[256]{};
+        ASSERT_TRUE(params->value_to_text(plugin, info.id, info.default_value, text, sizeof text));
+        double back = 0.0;
+        ASSERT_TRUE(params->text_to_value(plugin, info.id, text, &back)) << text;
+        EXPECT_NEAR(back, info.default_value, 0.01 * (spec.maxValue - spec.minValue)) << text;
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(numParameters));
+    // Ids made from the IDs: these are what saved songs' automation refers to,
+    // in this version and every later one.
+    EXPECT_EQ(idOf(plugin, "Cutoff"), 0x6b62f120u);
+    EXPECT_EQ(idOf(plugin, "Osc 1 Wave"), 0xe2d89f0eu);
+    plugin->destroy(plugin);
+}
+
+TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    const auto* plugin = module.create();
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+    Events changes;
+    changes.value(0, idOf(plugin, "Cutoff"), 812.5);
+    changes.value(0, idOf(plugin, "Osc 1 Wave"), 2.0);
+    params->flush(plugin, changes.input(), ignoredOutput());
+    const auto saved = saveState(plugin);
+
+    const auto* other = module.create();
+    ASSERT_TRUE(loadState(other, saved));
+    double cutoff = 0.0, wave = 0.0;
+    params->get_value(other, idOf(other, "Cutoff"), &cutoff);
+    params->get_value(other, idOf(other, "Osc 1 Wave"), &wave);
+    EXPECT_NEAR(cutoff, 812.5, 0.01);
+    EXPECT_EQ(wave, 2.0);
+    EXPECT_EQ(saveState(other), saved);
+    EXPECT_FALSE(loadState(other, {}));
+    plugin->destroy(plugin);
+    other->destroy(other);
+}
+
+TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (uint32_t block : { 1u, 64u, 4096u })
+        {
+            SCOPED_TRACE(juce::String(rate) + " Hz, blocks of " + juce::String(block));
+            const auto* plugin = module.create();
+            ASSERT_TRUE(plugin->activate(plugin, rate, 1, block));
+            ASSERT_TRUE(plugin->start_processing(plugin));
+            std::vector<float> left(block), right(block);
+            double energy = 0.0;
+            const int blocks = static_cast<int>(std::ceil(0.1 * rate / block));
+            for (int b = 0; b < blocks; ++b)
+            {
+                Events events;
+                if (b == 0)
+                    events.note(CLAP_EVENT_NOTE_ON, 0, 57, 0.8);
+                if (b == blocks - 1)
+                    events.note(CLAP_EVENT_NOTE_OFF, block - 1, 57, 0.0);
+                ASSERT_NE(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR);
+                for (uint32_t i = 0; i < block; ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
+                    energy += static_cast<double>(left[i]) * left[i];
+                }
+            }
+            EXPECT_GT(energy, 1e-3);
+            plugin->stop_processing(plugin);
+            plugin->deactivate(plugin);
+            plugin->destroy(plugin);
+        }
+}
+
+TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    const auto* source = module.create();
+    const auto good = saveState(source);
+    source->destroy(source);
+    std::mt19937 random(2026);
+    const auto* plugin = module.create();
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    std::vector<float> left(256), right(256);
+    for (int n = 0; n < 1000; ++n)
+    {
+        auto damaged = good;
+        switch (n % 4)
+        {
+            case 0: damaged.resize(random() % good.size()); break;
+            case 1: damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+            case 2: damaged[random() % damaged.size()] = static_cast<uint8_t>(random()); break;
+            default: damaged.insert(damaged.begin() + static_cast<long>(random() % damaged.size()), random() % 64, '<'); break;
+        }
+        plugin->stop_processing(plugin);
+        loadState(plugin, damaged);
+        ASSERT_TRUE(plugin->start_processing(plugin));
+        Events events;
+        events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
+        events.note(CLAP_EVENT_NOTE_OFF, 255, 60, 0.0);
+        ASSERT_NE(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR);
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "after damage " << n;
+    }
+    // A sound state after all that still plays.
+    plugin->stop_processing(plugin);
+    ASSERT_TRUE(loadState(plugin, good));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    Events events;
+    events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
+    double energy = 0.0;
+    for (int b = 0; b < 20; ++b)
+    {
+        processBlock(plugin, left, right, events);
+        events.list.clear();
+        for (float v : left)
+            energy += static_cast<double>(v) * v;
+    }
+    EXPECT_GT(energy, 1e-3);
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
+TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
+{
+    // The same phrase, preset and automation through both formats: the same
+    // samples, but for a rounding of a value in the host's linear 0..1 (CLAP
+    // ranges are linear, the VST3's are the plug-in's own), far below hearing.
+    std::vector<std::vector<float>> takes;
+    for (const auto& path : { host::defaultPluginPath(), builtClapModule() })
+    {
+        juce::String error;
+        auto plugin = host::loadPlugin(path, 48000.0, 512, error);
+        ASSERT_NE(plugin.instance, nullptr) << error;
+        ASSERT_TRUE(host::applyPreset(*plugin.instance, "Bass / Acid Current", error)) << error;
+        juce::AudioProcessorParameter* cutoff = nullptr;
+        float normalised = 0.0f;
+        ASSERT_TRUE(host::findParameterValue(*plugin.instance, "cutoff", 2500.0, cutoff, normalised, error)) << error;
+        host::RenderSettings settings;
+        settings.numSamples = 96000;
+        const auto audio =
+            host::render(*plugin.instance, host::demoPhrase(120.0, 48000.0), settings, { { 30001, cutoff, normalised } });
+        takes.emplace_back(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
+    }
+    ASSERT_EQ(takes[0].size(), takes[1].size());
+    double largest = 0.0, level = 0.0;
+    for (size_t i = 0; i < takes[0].size(); ++i)
+    {
+        largest = std::max(largest, static_cast<double>(std::abs(takes[0][i] - takes[1][i])));
+        level = std::max(level, static_cast<double>(std::abs(takes[0][i])));
+    }
+    EXPECT_GT(level, 0.01);
+    EXPECT_LT(largest, 1e-5);
+}

@@ -1,0 +1,523 @@
+// Hosting a CLAP plug-in as JUCE's other formats are hosted: a module loaded
+// from its file, its one plug-in behind juce::AudioPluginInstance, so that the
+// render tool and the tests drive it as they drive the VST3 and the LV2.
+//
+// CLAP's rules kept here: the module's entry is initialised once and
+// deinitialised before it is closed; the plug-in is initialised, activated
+// before it processes and deactivated before it is destroyed; events go in
+// sorted by time; a parameter the host sets reaches the plug-in as a value
+// event at the start of the next block (or through flush while inactive).
+
+#include "ClapHosting.h"
+
+#include "plugin/clap/ClapTail.h"
+
+#include <clap/entry.h>
+#include <clap/events.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/note-ports.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin-factory.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace corvane::host
+{
+namespace
+{
+
+/** The module: opened once, its entry initialised, closed when the last user goes. */
+class ClapModule
+{
+public:
+    static std::shared_ptr<ClapModule> open(const juce::File& file, juce::String& error)
+    {
+        auto module = std::shared_ptr<ClapModule>(new ClapModule());
+        module->handle = dlopen(file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (module->handle == nullptr)
+        {
+            error = "cannot open " + file.getFullPathName() + ": " + juce::String(dlerror());
+            return nullptr;
+        }
+        module->entry = static_cast<const clap_plugin_entry_t*>(dlsym(module->handle, "clap_entry"));
+        if (module->entry == nullptr || !clap_version_is_compatible(module->entry->clap_version))
+        {
+            error = "not a CLAP module: " + file.getFullPathName();
+            return nullptr;
+        }
+        if (!module->entry->init(file.getFullPathName().toRawUTF8()))
+        {
+            module->entry = nullptr;
+            error = "the module refused to start: " + file.getFullPathName();
+            return nullptr;
+        }
+        module->factory = static_cast<const clap_plugin_factory_t*>(module->entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        if (module->factory == nullptr || module->factory->get_plugin_count(module->factory) == 0)
+        {
+            error = "the module offers no plug-in: " + file.getFullPathName();
+            return nullptr;
+        }
+        return module;
+    }
+
+    ~ClapModule()
+    {
+        if (entry != nullptr)
+            entry->deinit();
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    const clap_plugin_factory_t* factory = nullptr;
+
+private:
+    ClapModule() = default;
+};
+
+/** Events handed to a plug-in: kept sorted by time as they are added. */
+class InputEvents
+{
+public:
+    InputEvents()
+    {
+        list.ctx = this;
+        list.size = [](const clap_input_events_t* l) { return static_cast<uint32_t>(self(l).events.size()); };
+        list.get = [](const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t*
+        {
+            auto& stored = self(l).events;
+            return index < stored.size() ? &stored[index].header : nullptr;
+        };
+    }
+
+    void reserve(size_t count) { events.reserve(count); }
+    void clear() noexcept { events.clear(); }
+
+    void add(const clap_event_header_t& event)
+    {
+        Event copy{};
+        std::memcpy(&copy, &event, std::min<size_t>(event.size, sizeof(Event)));
+        const auto at = std::upper_bound(events.begin(), events.end(), copy,
+                                         [](const Event& a, const Event& b) { return a.header.time < b.header.time; });
+        events.insert(at, copy);
+    }
+
+    const clap_input_events_t* get() const noexcept { return &list; }
+
+private:
+    union Event
+    {
+        clap_event_header_t header;
+        clap_event_note_t note;
+        clap_event_midi_t midi;
+        clap_event_param_value_t value;
+    };
+
+    static InputEvents& self(const clap_input_events_t* l) { return *static_cast<InputEvents*>(l->ctx); }
+
+    clap_input_events_t list{};
+    std::vector<Event> events;
+};
+
+/** Events a plug-in hands back: its own parameter changes, taken in. */
+class OutputEvents
+{
+public:
+    explicit OutputEvents(std::function<void(const clap_event_param_value_t&)> onValue) : valueChanged(std::move(onValue))
+    {
+        list.ctx = this;
+        list.try_push = [](const clap_output_events_t* l, const clap_event_header_t* event)
+        {
+            auto& out = *static_cast<OutputEvents*>(l->ctx);
+            if (event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE)
+                out.valueChanged(*reinterpret_cast<const clap_event_param_value_t*>(event));
+            return true;
+        };
+    }
+
+    const clap_output_events_t* get() const noexcept { return &list; }
+
+private:
+    clap_output_events_t list{};
+    std::function<void(const clap_event_param_value_t&)> valueChanged;
+};
+
+class ClapInstance;
+
+/** A CLAP parameter as JUCE's hosts see a parameter: 0..1 spanning the range
+    the plug-in declares, linearly (as JUCE's LV2 host does). */
+class ClapParameter final : public juce::HostedAudioProcessorParameter
+{
+public:
+    ClapParameter(ClapInstance& owner, const clap_param_info_t& parameterInfo) : instance(owner), info(parameterInfo) {}
+
+    float getValue() const override { return normalised(plain); }
+    void setValue(float newValue) override;
+    float getDefaultValue() const override { return normalised(info.default_value); }
+    juce::String getName(int maximumLength) const override { return juce::String(info.name).substring(0, maximumLength); }
+    juce::String getLabel() const override { return {}; }
+    juce::String getText(float value, int maximumLength) const override;
+    float getValueForText(const juce::String& text) const override;
+    int getNumSteps() const override
+    {
+        return (info.flags & CLAP_PARAM_IS_STEPPED) != 0 ? static_cast<int>(info.max_value - info.min_value) + 1
+                                                         : juce::AudioProcessor::getDefaultNumParameterSteps();
+    }
+    bool isDiscrete() const override { return (info.flags & CLAP_PARAM_IS_STEPPED) != 0; }
+    bool isAutomatable() const override { return (info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0; }
+    juce::String getParameterID() const override { return juce::String(info.id); }
+
+    double plainFrom(float value) const noexcept
+    {
+        const double v = info.min_value + static_cast<double>(value) * (info.max_value - info.min_value);
+        return (info.flags & CLAP_PARAM_IS_STEPPED) != 0 ? std::round(v) : v;
+    }
+    float normalised(double value) const noexcept
+    {
+        return info.max_value > info.min_value
+                   ? static_cast<float>(std::clamp((value - info.min_value) / (info.max_value - info.min_value), 0.0, 1.0))
+                   : 0.0f;
+    }
+
+    ClapInstance& instance;
+    clap_param_info_t info;
+    double plain = 0.0; // the value the plug-in last had from us or told us
+};
+
+/** One plug-in of a module behind JUCE's AudioPluginInstance. */
+class ClapInstance final : public juce::AudioPluginInstance
+{
+public:
+    ClapInstance(std::shared_ptr<ClapModule> clapModule, const clap_plugin_descriptor_t& descriptor)
+        : juce::AudioPluginInstance(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+          module(std::move(clapModule)), output([this](const clap_event_param_value_t& e) { takeValue(e); })
+    {
+        host.clap_version = CLAP_VERSION;
+        host.host_data = this;
+        host.name = "corvane-render";
+        host.vendor = "Olvenna";
+        host.url = "";
+        host.version = "1.0.0";
+        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.request_restart = [](const clap_host_t*) {};
+        host.request_process = [](const clap_host_t*) {};
+        host.request_callback = [](const clap_host_t*) {};
+        plugin = module->factory->create_plugin(module->factory, &host, descriptor.id);
+        if (plugin != nullptr && !plugin->init(plugin))
+        {
+            plugin->destroy(plugin);
+            plugin = nullptr;
+        }
+        if (plugin == nullptr)
+            return;
+        description = descriptor;
+        params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+        state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+        const uint32_t count = params != nullptr ? params->count(plugin) : 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            clap_param_info_t info{};
+            if (!params->get_info(plugin, i, &info))
+                continue;
+            auto parameter = std::make_unique<ClapParameter>(*this, info);
+            params->get_value(plugin, info.id, &parameter->plain);
+            byId[info.id] = parameter.get();
+            addHostedParameter(std::move(parameter));
+        }
+    }
+
+    ~ClapInstance() override
+    {
+        if (plugin == nullptr)
+            return;
+        deactivate();
+        plugin->destroy(plugin);
+    }
+
+    bool created() const noexcept { return plugin != nullptr; }
+
+    // ------------------------------------------------------------- identity
+
+    void fillInPluginDescription(juce::PluginDescription& d) const override
+    {
+        d.name = description.name;
+        d.descriptiveName = description.description != nullptr ? description.description : "";
+        d.pluginFormatName = "CLAP";
+        d.category = "Synth";
+        d.manufacturerName = description.vendor != nullptr ? description.vendor : "";
+        d.version = description.version != nullptr ? description.version : "";
+        d.fileOrIdentifier = description.id;
+        d.isInstrument = true;
+        d.numInputChannels = 0;
+        d.numOutputChannels = 2;
+    }
+    const juce::String getName() const override { return description.name; }
+    double getTailLengthSeconds() const override
+    {
+        const auto* tail = static_cast<const clap_plugin_tail_t*>(plugin->get_extension(plugin, CLAP_EXT_TAIL));
+        return tail != nullptr && active ? static_cast<double>(tail->get(plugin)) / rate : 0.0;
+    }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    // ------------------------------------------------------------ lifecycle
+
+    void prepareToPlay(double sampleRate, int maximumBlock) override
+    {
+        deactivate();
+        // Values set before playing are the plug-in's before it starts, as a
+        // VST3 host's are (its smoothing starts from them).
+        flushPending();
+        inputs.reserve(4096);
+        active = plugin->activate(plugin, sampleRate, 1, static_cast<uint32_t>(std::max(1, maximumBlock)));
+        processing = active && plugin->start_processing(plugin);
+        rate = sampleRate;
+    }
+    void releaseResources() override { deactivate(); }
+
+    using juce::AudioPluginInstance::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        buffer.clear();
+        if (!processing || buffer.getNumChannels() < 2)
+            return;
+        const std::lock_guard<std::mutex> lock(pendingLock);
+        inputs.clear();
+        for (const auto& [id, value] : pending)
+            inputs.add(valueEvent(0, id, value).header);
+        pending.clear();
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.getRawDataSize() > 3)
+                continue;
+            clap_event_midi_t event{};
+            event.header = { sizeof(event), static_cast<uint32_t>(metadata.samplePosition), CLAP_CORE_EVENT_SPACE_ID,
+                             CLAP_EVENT_MIDI, 0 };
+            std::memcpy(event.data, message.getRawData(), static_cast<size_t>(message.getRawDataSize()));
+            inputs.add(event.header);
+        }
+
+        clap_event_transport_t transport{};
+        transport.header = { sizeof(transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+        if (auto* head = getPlayHead())
+            if (const auto position = head->getPosition())
+                if (const auto bpm = position->getBpm())
+                {
+                    transport.flags = CLAP_TRANSPORT_HAS_TEMPO;
+                    transport.tempo = *bpm;
+                }
+
+        float* channels[2] = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
+        clap_audio_buffer_t out{};
+        out.data32 = channels;
+        out.channel_count = 2;
+        clap_process_t process{};
+        process.steady_time = -1;
+        process.frames_count = static_cast<uint32_t>(buffer.getNumSamples());
+        process.transport = &transport;
+        process.audio_outputs = &out;
+        process.audio_outputs_count = 1;
+        process.in_events = inputs.get();
+        process.out_events = output.get();
+        plugin->process(plugin, &process);
+    }
+
+    // ---------------------------------------------------------------- state
+
+    void getStateInformation(juce::MemoryBlock& data) override
+    {
+        data.reset();
+        if (state == nullptr)
+            return;
+        flushPending();
+        clap_ostream_t stream{ &data,
+                               [](const clap_ostream_t* s, const void* bytes, uint64_t size) -> int64_t
+                               {
+                                   static_cast<juce::MemoryBlock*>(s->ctx)->append(bytes, static_cast<size_t>(size));
+                                   return static_cast<int64_t>(size);
+                               } };
+        state->save(plugin, &stream);
+    }
+
+    void setStateInformation(const void* data, int size) override
+    {
+        if (state == nullptr || data == nullptr || size <= 0)
+            return;
+        flushPending();
+        struct Reader
+        {
+            const char* bytes;
+            size_t size, at;
+        } reader{ static_cast<const char*>(data), static_cast<size_t>(size), 0 };
+        clap_istream_t stream{ &reader,
+                               [](const clap_istream_t* s, void* into, uint64_t wanted) -> int64_t
+                               {
+                                   auto& r = *static_cast<Reader*>(s->ctx);
+                                   const auto n = std::min<size_t>(static_cast<size_t>(wanted), r.size - r.at);
+                                   std::memcpy(into, r.bytes + r.at, n);
+                                   r.at += n;
+                                   return static_cast<int64_t>(n);
+                               } };
+        state->load(plugin, &stream);
+        // The loaded values, as the plug-in now has them.
+        for (auto& [id, parameter] : byId)
+            params->get_value(plugin, id, &parameter->plain);
+    }
+
+    // ----------------------------------------------------------- parameters
+
+    /** A value the host sets: sent with the next block, or at once while inactive. */
+    void send(ClapParameter& parameter, double value)
+    {
+        parameter.plain = value;
+        const std::lock_guard<std::mutex> lock(pendingLock);
+        pending.emplace_back(parameter.info.id, value);
+        if (!processing)
+            flushPendingLocked();
+    }
+
+    juce::String textOf(const ClapParameter& parameter, double value) const
+    {
+        char text[256]{};
+        if (params == nullptr || params->value_to_text == nullptr ||
+            !params->value_to_text(plugin, parameter.info.id, value, text, sizeof text))
+            return juce::String(value);
+        return juce::String::fromUTF8(text);
+    }
+
+    bool valueOf(const ClapParameter& parameter, const juce::String& text, double& value) const
+    {
+        return params != nullptr && params->text_to_value != nullptr &&
+               params->text_to_value(plugin, parameter.info.id, text.toRawUTF8(), &value);
+    }
+
+private:
+    static clap_event_param_value_t valueEvent(uint32_t time, clap_id id, double value)
+    {
+        clap_event_param_value_t event{};
+        event.header = { sizeof(event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        event.param_id = id;
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = value;
+        return event;
+    }
+
+    void takeValue(const clap_event_param_value_t& event)
+    {
+        if (const auto found = byId.find(event.param_id); found != byId.end())
+        {
+            found->second->plain = event.value;
+            found->second->sendValueChangedMessageToListeners(found->second->getValue());
+        }
+    }
+
+    void flushPending()
+    {
+        const std::lock_guard<std::mutex> lock(pendingLock);
+        flushPendingLocked();
+    }
+
+    void flushPendingLocked()
+    {
+        if (params == nullptr || params->flush == nullptr)
+            return;
+        inputs.clear();
+        for (const auto& [id, value] : pending)
+            inputs.add(valueEvent(0, id, value).header);
+        pending.clear();
+        params->flush(plugin, inputs.get(), output.get());
+    }
+
+    void deactivate()
+    {
+        if (processing)
+            plugin->stop_processing(plugin);
+        if (active)
+            plugin->deactivate(plugin);
+        processing = active = false;
+    }
+
+    std::shared_ptr<ClapModule> module;
+    clap_host_t host{};
+    const clap_plugin_t* plugin = nullptr;
+    clap_plugin_descriptor_t description{};
+    const clap_plugin_params_t* params = nullptr;
+    const clap_plugin_state_t* state = nullptr;
+    std::map<clap_id, ClapParameter*> byId;
+    InputEvents inputs;
+    OutputEvents output;
+    std::mutex pendingLock;
+    std::vector<std::pair<clap_id, double>> pending;
+    bool active = false, processing = false;
+    double rate = 48000.0;
+};
+
+void ClapParameter::setValue(float newValue) { instance.send(*this, plainFrom(newValue)); }
+
+juce::String ClapParameter::getText(float value, int maximumLength) const
+{
+    return instance.textOf(*this, plainFrom(value)).substring(0, maximumLength);
+}
+
+float ClapParameter::getValueForText(const juce::String& text) const
+{
+    double value = 0.0;
+    return instance.valueOf(*this, text, value) ? normalised(value) : getValue();
+}
+
+} // namespace
+
+LoadedPlugin loadClapPlugin(const juce::File& file, double sampleRate, int blockSize, juce::String& error)
+{
+    LoadedPlugin result;
+    auto module = ClapModule::open(file, error);
+    if (module == nullptr)
+        return result;
+    const auto* descriptor = module->factory->get_plugin_descriptor(module->factory, 0);
+    if (descriptor == nullptr || descriptor->id == nullptr || descriptor->name == nullptr)
+    {
+        error = "the module describes no plug-in: " + file.getFullPathName();
+        return result;
+    }
+    auto instance = std::make_unique<ClapInstance>(module, *descriptor);
+    if (!instance->created())
+    {
+        error = "the module refused to create an instance";
+        return result;
+    }
+    // Active from the start, as a host's instance is ready to play: the tail,
+    // in samples, means something only at a sample rate.
+    instance->setRateAndBufferSizeDetails(sampleRate, blockSize);
+    instance->prepareToPlay(sampleRate, blockSize);
+    instance->fillInPluginDescription(result.description);
+    result.description.fileOrIdentifier = file.getFullPathName();
+    result.instance = std::move(instance);
+    return result;
+}
+
+} // namespace corvane::host
