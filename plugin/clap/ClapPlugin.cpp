@@ -354,6 +354,10 @@ public:
         return true;
     }
 
+    // Set on the thread that applies a host's change while it does, so that the
+    // change is not reported back (another thread's changes still are).
+    static inline thread_local bool applyingHostChange = false;
+
     const juce::ScopedJuceInitialiser_GUI juceRunning; // JUCE and its message manager, on the host's main thread
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
@@ -362,7 +366,6 @@ public:
     TransportPlayHead playHead;
     juce::MidiBuffer midi;
     double sampleRate = 44100.0;
-    bool applyingHostChange = false; // set on the thread applying the host's change
     std::array<std::atomic<bool>, numParameters> changed{};
     std::atomic<bool> anyChanged{ false };
 };

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -302,6 +303,28 @@ TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
     EXPECT_EQ(wave, 2.0);
     EXPECT_EQ(saveState(other), saved);
     EXPECT_FALSE(loadState(other, {}));
+
+    // Values the plug-in changes itself (here by a state) reach the host as
+    // value events at the next flush; a host's own changes are not echoed.
+    std::map<clap_id, double> told;
+    clap_output_events_t out{ &told, [](const clap_output_events_t* l, const clap_event_header_t* e)
+                              {
+                                  if (e->type == CLAP_EVENT_PARAM_VALUE)
+                                  {
+                                      const auto& v = *reinterpret_cast<const clap_event_param_value_t*>(e);
+                                      (*static_cast<std::map<clap_id, double>*>(l->ctx))[v.param_id] = v.value;
+                                  }
+                                  return true;
+                              } };
+    Events none;
+    params->flush(plugin, none.input(), &out);
+    EXPECT_TRUE(told.empty()) << "the host's own changes came back";
+    const auto* third = module.create();
+    ASSERT_TRUE(loadState(third, saved));
+    params->flush(third, none.input(), &out);
+    ASSERT_EQ(told.count(idOf(third, "Cutoff")), 1u);
+    EXPECT_NEAR(told[idOf(third, "Cutoff")], 812.5, 0.01);
+    third->destroy(third);
     plugin->destroy(plugin);
     other->destroy(other);
 }
