@@ -8,6 +8,7 @@
 #include "model/Parameters.h"
 #include "model/SavedState.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/TempoPlayHead.h"
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace corvane::clap
 {
@@ -66,21 +66,6 @@ int indexOfClapId(clap_id id) noexcept
             return i;
     return -1;
 }
-
-/** A play head with the tempo the host's transport gives, if any. */
-class TransportPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (tempo)
-            info.setBpm(*tempo);
-        return info;
-    }
-
-    std::optional<double> tempo;
-};
 
 /** Copies a text into a fixed CLAP field, cut to fit. */
 template <size_t N> void copyText(char (&into)[N], const juce::String& text)
@@ -149,7 +134,7 @@ public:
         if (p.audio_outputs_count < 1 || p.audio_outputs[0].channel_count < 2 || p.audio_outputs[0].data32 == nullptr)
             return CLAP_PROCESS_ERROR;
         if (p.transport != nullptr && (p.transport->flags & CLAP_TRANSPORT_HAS_TEMPO) != 0)
-            playHead.tempo = p.transport->tempo;
+            playHead.bpm = p.transport->tempo;
         float* const channels[2] = { p.audio_outputs[0].data32[0], p.audio_outputs[0].data32[1] };
         const auto frames = static_cast<int>(p.frames_count);
 
@@ -363,7 +348,7 @@ public:
     const clap_host_params_t* hostParams = nullptr;
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
-    TransportPlayHead playHead;
+    TempoPlayHead playHead; // the tempo of the host's transport, when it gives one
     juce::MidiBuffer midi;
     double sampleRate = 44100.0;
     std::array<std::atomic<bool>, numParameters> changed{};

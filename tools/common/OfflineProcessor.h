@@ -1,28 +1,12 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
-
-#include <optional>
+#include "plugin/TempoPlayHead.h"
 
 namespace corvane::tools
 {
 
-/** A host's play head that reports a fixed tempo, or no tempo at all. */
-class TempoPlayHead final : public juce::AudioPlayHead
-{
-public:
-    explicit TempoPlayHead(std::optional<double> tempo) : bpm(tempo) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm(*bpm);
-        return info;
-    }
-
-    std::optional<double> bpm;
-};
+using corvane::TempoPlayHead;
 
 /** Sets a parameter by ID to a value in its own units, as a host would. */
 inline void setParameter(CorvaneAudioProcessor& processor, const juce::String& id, float value)
