@@ -12,6 +12,9 @@ namespace corvane
     levels deep, so anything far larger or deeper is not ours and is ignored
     (JUCE's parser recurses once per level and slows down on huge input). */
 constexpr size_t maxStateTextBytes = size_t{ 1 } << 20;
+
+/** The root element of the plug-in's own state (the parameter state's type). */
+constexpr const char* stateRootTag = "PARAMETERS";
 constexpr int maxStateNesting = 16;
 
 /** Why a state's XML text is not taken, found before it is parsed. */

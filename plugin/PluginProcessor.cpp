@@ -35,7 +35,7 @@ Arpeggiator::Sources arpeggiatorSources(const RawParameters& raw)
 
 CorvaneAudioProcessor::CorvaneAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), rawParameters(bindParameters(apvts)),
+      apvts(*this, nullptr, corvane::stateRootTag, createParameterLayout()), rawParameters(bindParameters(apvts)),
       arpeggiator(arpeggiatorSources(rawParameters)), effects(effectsSampleSources(rawParameters)),
       outputStage(scopeBuffer, scopeWritePosition)
 {

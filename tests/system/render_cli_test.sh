@@ -406,6 +406,22 @@ if [ -f "$clap" ]; then
   clap_sounds_as "$work/vst3.wav" "$work/clap.wav"; check "all 91 parameters: CLAP sounds as VST3" $?
   clap_sounds_as "$work/vst3-preset.wav" "$work/clap-preset.wav"; check "a preset: CLAP sounds as VST3" $?
   ! grep -qi "error" "$work/clap.err" && grep -q "^rendered " "$work/clap.err"; check "a CLAP render prints no error line" $?
+  # A state saved through one format restores through the other: a VST3 host
+  # state into the CLAP module, the CLAP module's state (the plug-in's own, as
+  # the standalone program saves it too) into the VST3; each sounds exactly as
+  # the same state restored in its own format.
+  "$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 1 --out "$work/vst3-a.wav" 2> /dev/null
+  "$tool" render --plugin "$clap" --state-in "$work/a.state" --seconds 1 --out "$work/clap-a.wav" 2> /dev/null
+  check "a VST3 state restores into the CLAP module" $?
+  python3 "$work/compare.py" at-most 0 "$work/vst3-a.wav" "$work/clap-a.wav"; check "... and sounds as in the VST3" $?
+  "$tool" render --plugin "$clap" --preset "Chord / Trance Lantern" --set cutoff=900 --seconds 0.2 --out "$work/c.wav" \
+    --state-out "$work/clap.state" 2> /dev/null
+  "$tool" render --plugin "$clap" --state-in "$work/clap.state" --seconds 1 --out "$work/clap-c.wav" 2> /dev/null
+  "$tool" render --plugin "$bundle" --state-in "$work/clap.state" --seconds 1 --out "$work/vst3-c.wav" 2> /dev/null
+  check "a CLAP state restores into the VST3 module" $?
+  python3 "$work/compare.py" at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and sounds as in the CLAP" $?
+  "$tool" render --plugin "$bundle" --seconds 1 --out "$work/defaults.wav" 2> /dev/null
+  sounds_unlike "$work/vst3-c.wav" "$work/defaults.wav"; check "... and unlike the defaults" $?
 else
   echo "FAIL: no CLAP module at $clap"; failures=$((failures + 1))
 fi

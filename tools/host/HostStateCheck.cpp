@@ -4,13 +4,17 @@
 
 #include "model/SavedState.h"
 
+#include <cstring>
+
 namespace corvane::host
 {
+
+// A host state holds our ~6 kB state in base64 twice: 16 MB is far beyond it.
+constexpr size_t maxBytes = size_t{ 16 } << 20;
 
 bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
 {
     // A host state holds our ~6 kB state in base64 twice: 16 MB is far beyond it.
-    constexpr size_t maxBytes = size_t{ 16 } << 20;
     if (state.getSize() > maxBytes + 8)
     {
         error = "state file is larger than 16 MB";
@@ -28,9 +32,11 @@ bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
         error = "not a plug-in state file (binary-wrapped XML, at most " + juce::String(maxStateNesting) + " levels deep)";
         return false;
     }
+    if (xml->getTagName() == stateRootTag)
+        return true; // the plug-in's own state, which the plug-in checks as it reads it
     if (xml->getTagName() != "VST3PluginState")
     {
-        error = "not a VST3 host state: root element <" + xml->getTagName() + ">";
+        error = "not a state of this plug-in: root element <" + xml->getTagName() + ">";
         return false;
     }
     for (const auto* child : xml->getChildIterator())
@@ -53,6 +59,58 @@ bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
         }
     }
     return true;
+}
+
+namespace
+{
+/** The plug-in's own state in a VST3 component state: JUCE's VST3 wrapper
+    appends its private data (a zero, the data, the data's size, a marker),
+    which is taken off; a component state without the marker is all state. */
+juce::MemoryBlock withoutWrapperData(const juce::MemoryBlock& component)
+{
+    static constexpr char marker[] = "JUCEPrivateData";
+    constexpr size_t markerLength = sizeof marker - 1, sizeLength = sizeof(int64_t);
+    const auto* bytes = static_cast<const char*>(component.getData());
+    const size_t size = component.getSize();
+    if (size < markerLength + 2 * sizeLength || std::memcmp(bytes + size - markerLength, marker, markerLength) != 0)
+        return component;
+    const auto privateSize = static_cast<uint64_t>(juce::ByteOrder::littleEndianInt64(bytes + size - markerLength - sizeLength));
+    if (privateSize > size - markerLength - 2 * sizeLength)
+        return component; // a damaged trailer: the plug-in's own checks deal with it
+    return juce::MemoryBlock(bytes, static_cast<size_t>(size - markerLength - 2 * sizeLength - privateSize));
+}
+} // namespace
+
+bool pluginStateOf(const juce::MemoryBlock& file, juce::MemoryBlock& state, juce::String& error)
+{
+    if (!checkHostState(file, error))
+        return false;
+    const auto xml = parseBoundedXmlBlock(file.getData(), static_cast<int>(file.getSize()), maxBytes, maxStateNesting);
+    if (xml->getTagName() == stateRootTag)
+    {
+        state = file;
+        return true;
+    }
+    const auto* component = xml->getChildByName("IComponent");
+    juce::MemoryBlock decoded;
+    if (component == nullptr || !decoded.fromBase64Encoding(component->getAllSubText().trim()))
+    {
+        error = "the VST3 host state holds no component state";
+        return false;
+    }
+    state = withoutWrapperData(decoded);
+    return true;
+}
+
+juce::MemoryBlock stateFileFor(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState)
+{
+    if (instance.getPluginDescription().pluginFormatName != "VST3")
+        return pluginState;
+    juce::XmlElement root("VST3PluginState");
+    root.createNewChildElement("IComponent")->addTextElement(pluginState.toBase64Encoding());
+    juce::MemoryBlock file;
+    juce::AudioProcessor::copyXmlToBinary(root, file);
+    return file;
 }
 
 } // namespace corvane::host

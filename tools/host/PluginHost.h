@@ -100,6 +100,16 @@ int mostEventsOnOneSample(const std::vector<TimedMidi>& events);
     the data present. False with a one-line reason otherwise. */
 bool checkHostState(const juce::MemoryBlock& state, juce::String& error);
 
+/** The plug-in's own state in a state file, checked as checkHostState does:
+    a VST3 host state's component state (without the VST3 wrapper's data), or
+    the file itself when it is the plug-in's own state, as the CLAP module and
+    the standalone program save it. False with a one-line reason otherwise. */
+bool pluginStateOf(const juce::MemoryBlock& file, juce::MemoryBlock& state, juce::String& error);
+
+/** The state to hand an instance for the plug-in's own state: a VST3 host
+    state around it for a VST3 instance, the state itself for a CLAP one. */
+juce::MemoryBlock stateFileFor(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState);
+
 /** Writes a 32-bit float WAV; the file appears only when complete. */
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
 

@@ -24,13 +24,15 @@ const char* const usage =
     "  corvane-render --list-presets | --help | --version\n"
     "\n"
     "options:\n"
-    "  --plugin PATH          the VST3 bundle, or an LV2 bundle ending in .lv2\n"
+    "  --plugin PATH          the VST3 bundle, an LV2 bundle ending in .lv2, or a CLAP\n"
+    "                         module ending in .clap\n"
     "                         (default: the VST3 bundle installed beside the tool)\n"
     "  --midi FILE.mid        a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
     "  --preset LABEL         a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
     "  --set ID=VALUE         a parameter by ID, in its own units; choices by item index\n"
     "  --at SECONDS ID=VALUE  a parameter change at the sample nearest SECONDS, as the host's own automation\n"
-    "  --state-in FILE        a host state file to restore before the render\n"
+    "  --state-in FILE        a state file to restore before the render (a VST3 host\n"
+    "                         state, or the plug-in's own as the standalone saves it)\n"
     "  --state-out FILE       writes the host state after the render\n"
     "  --rate HZ              sample rate in Hz, 8000 .. 384000 (default 48000)\n"
     "  --block N              block size in samples, 1 .. 65536 (default 512)\n"
@@ -178,16 +180,18 @@ double renderSeconds(const Options& options, const std::vector<TimedMidi>& event
     return last + 2.0;
 }
 
-/** The host state file of --state-in, checked before the plug-in sees it (empty without one). */
+/** The plug-in's own state in the state file of --state-in, checked before the
+    plug-in sees it (empty without one): a VST3 host state or the plug-in's own
+    state (as the CLAP module and the standalone program save it) serves any format. */
 juce::MemoryBlock readStateFile(const Options& options)
 {
-    juce::MemoryBlock state;
+    juce::MemoryBlock file, state;
     if (options.stateIn == juce::File())
         return state;
     juce::String error;
-    if (!options.stateIn.existsAsFile() || !options.stateIn.loadFileAsData(state))
+    if (!options.stateIn.existsAsFile() || !options.stateIn.loadFileAsData(file))
         throw Failure{ "cannot read state file " + options.stateIn.getFullPathName() };
-    if (!checkHostState(state, error))
+    if (!pluginStateOf(file, state, error))
         throw Failure{ error + ": " + options.stateIn.getFullPathName() };
     return state;
 }
@@ -213,7 +217,10 @@ void applyStartingSound(juce::AudioPluginInstance& instance, const Options& opti
 {
     juce::String error;
     if (options.stateIn != juce::File())
-        instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    {
+        const auto handed = stateFileFor(instance, state);
+        instance.setStateInformation(handed.getData(), static_cast<int>(handed.getSize()));
+    }
     if (options.preset.isNotEmpty() && !applyPreset(instance, options.preset, error))
         throw Failure{ error };
     for (const auto& assignment : options.sets)
