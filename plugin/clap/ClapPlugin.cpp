@@ -4,6 +4,7 @@
 // units; notes (CLAP or MIDI) and parameter changes apply at their sample.
 
 #include "ClapTail.h"
+#include "ClapWindow.h"
 
 #include "model/Parameters.h"
 #include "model/SavedState.h"
@@ -13,10 +14,12 @@
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin-features.h>
 #include <clap/plugin.h>
@@ -114,6 +117,7 @@ public:
             parameters[static_cast<size_t>(i)] =
                 dynamic_cast<juce::RangedAudioParameter*>(processor->getParameterState().getParameter(parameterIdAt(i)));
         hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
+        hostHasTimers = host->get_extension(host, CLAP_EXT_TIMER_SUPPORT) != nullptr;
         return true;
     }
 
@@ -347,6 +351,8 @@ public:
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
     std::unique_ptr<CorvaneAudioProcessor> processor;
+    std::unique_ptr<ClapWindow> window; // while the host shows the editor
+    bool hostHasTimers = false;         // the window needs the host's timers
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     TempoPlayHead playHead; // the tempo of the host's transport, when it gives one
     juce::MidiBuffer midi;
@@ -413,6 +419,82 @@ const clap_plugin_tail_t tail{ [](const clap_plugin_t* p) -> uint32_t
                                        std::ceil(self.processor->getTailLengthSeconds() * self.sampleRate));
                                } };
 
+/** The window: X11, embedded in the host's window, on the host's main thread. */
+bool isX11Embedded(const char* api, bool isFloating)
+{
+    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !isFloating;
+}
+
+const clap_plugin_gui_t gui{ [](const clap_plugin_t*, const char* api, bool isFloating)
+                             { return isX11Embedded(api, isFloating); },
+                             [](const clap_plugin_t*, const char** api, bool* isFloating)
+                             {
+                                 *api = CLAP_WINDOW_API_X11;
+                                 *isFloating = false;
+                                 return true;
+                             },
+                             [](const clap_plugin_t* p, const char* api, bool isFloating)
+                             {
+                                 auto& self = Instance::of(p);
+                                 if (!isX11Embedded(api, isFloating) || self.window != nullptr)
+                                     return false;
+                                 self.window = std::make_unique<ClapWindow>(*self.processor, *self.host);
+                                 if (!self.window->created())
+                                     self.window.reset();
+                                 return self.window != nullptr;
+                             },
+                             [](const clap_plugin_t* p) { Instance::of(p).window.reset(); },
+                             [](const clap_plugin_t*, double) { return false; }, // JUCE follows the display's scale itself
+                             [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 if (window != nullptr)
+                                     window->getSize(*width, *height);
+                                 return window != nullptr;
+                             },
+                             [](const clap_plugin_t*) { return true; },
+                             [](const clap_plugin_t*, clap_gui_resize_hints_t* hints)
+                             {
+                                 *hints = { true, true, false, 0, 0 };
+                                 return true;
+                             },
+                             [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 if (window != nullptr)
+                                     window->adjustSize(*width, *height);
+                                 return window != nullptr;
+                             },
+                             [](const clap_plugin_t* p, uint32_t width, uint32_t height)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 return window != nullptr && window->setSize(width, height);
+                             },
+                             [](const clap_plugin_t* p, const clap_window_t* parent)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 return window != nullptr && parent != nullptr && isX11Embedded(parent->api, false) &&
+                                        window->setParent(parent->x11);
+                             },
+                             [](const clap_plugin_t*, const clap_window_t*) { return false; },
+                             [](const clap_plugin_t*, const char*) {},
+                             [](const clap_plugin_t* p)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 return window != nullptr && window->setVisible(true);
+                             },
+                             [](const clap_plugin_t* p)
+                             {
+                                 auto& window = Instance::of(p).window;
+                                 return window != nullptr && window->setVisible(false);
+                             } };
+
+const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id)
+                                                {
+                                                    if (auto& window = Instance::of(p).window)
+                                                        window->onTimer(id);
+                                                } };
+
 const void* Instance::extension(const char* id) const
 {
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0)
@@ -427,6 +509,10 @@ const void* Instance::extension(const char* id) const
         return &latency;
     if (std::strcmp(id, CLAP_EXT_TAIL) == 0)
         return &tail;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0 && hostHasTimers)
+        return &gui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerSupport;
     return nullptr;
 }
 

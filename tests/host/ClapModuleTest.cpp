@@ -9,23 +9,29 @@
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace corvane;
@@ -54,7 +60,12 @@ struct ClapModule
         host.vendor = "";
         host.url = "";
         host.version = "1";
-        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.host_data = this;
+        host.get_extension = [](const clap_host_t* h, const char* id) -> const void*
+        {
+            const auto& self = *static_cast<const ClapModule*>(h->host_data);
+            return self.offersTimers && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 ? &self.timers : nullptr;
+        };
         host.request_restart = [](const clap_host_t*) {};
         host.request_process = [](const clap_host_t*) {};
         host.request_callback = [](const clap_host_t*) {};
@@ -80,6 +91,26 @@ struct ClapModule
     {
         return static_cast<const Extension*>(plugin->get_extension(plugin, id));
     }
+
+    // Timers for the window (the test calls them): one id, its period kept.
+    bool offersTimers = false;
+    clap_id timerId = CLAP_INVALID_ID;
+    const clap_host_timer_support_t timers{ [](const clap_host_t* h, uint32_t period, clap_id* id)
+                                            {
+                                                auto& self = *static_cast<ClapModule*>(h->host_data);
+                                                if (period == 0 || self.timerId != CLAP_INVALID_ID)
+                                                    return false;
+                                                *id = self.timerId = 7;
+                                                return true;
+                                            },
+                                            [](const clap_host_t* h, clap_id id)
+                                            {
+                                                auto& self = *static_cast<ClapModule*>(h->host_data);
+                                                if (id != self.timerId)
+                                                    return false;
+                                                self.timerId = CLAP_INVALID_ID;
+                                                return true;
+                                            } };
 
     void* handle = nullptr;
     const clap_plugin_entry_t* entry = nullptr;
@@ -446,4 +477,109 @@ TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
     }
     EXPECT_GT(level, 0.01);
     EXPECT_LT(largest, 1e-5);
+}
+
+TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+    // As a host's toolkit does: X errors are reported, not fatal (JUCE sets
+    // properties whose atoms a bare X server may lack).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    {
+        const auto* withoutTimers = module.create();
+        EXPECT_EQ(withoutTimers->get_extension(withoutTimers, CLAP_EXT_GUI), nullptr) << "a window nothing would drive";
+        withoutTimers->destroy(withoutTimers);
+    }
+    module.offersTimers = true;
+    const auto* plugin = module.create();
+    const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
+    const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(gui->is_api_supported(plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(plugin, CLAP_WINDOW_API_WAYLAND, false));
+
+    // Sound plays on an audio thread all along.
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    std::atomic<bool> playing{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(256), right(256);
+            Events events;
+            events.note(CLAP_EVENT_NOTE_ON, 0, 57, 0.9);
+            while (playing)
+            {
+                processBlock(plugin, left, right, events);
+                events.list.clear();
+                ++blocks;
+            }
+        });
+
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    const auto children = [&]
+    {
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, parent, &root, &up, &list, &count);
+        if (list != nullptr)
+            XFree(list);
+        return count;
+    };
+    const auto pump = [&]
+    {
+        for (int t = 0; t < 30; ++t)
+        {
+            timer->on_timer(plugin, module.timerId);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XSync(display, False);
+    };
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE("opening " + std::to_string(round + 1));
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_NE(module.timerId, CLAP_INVALID_ID);
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(plugin, &window));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, 1400u);
+        EXPECT_EQ(height, 1000u);
+        uint32_t small = 100, tiny = 100;
+        ASSERT_TRUE(gui->adjust_size(plugin, &small, &tiny));
+        EXPECT_EQ(small, 1000u);
+        EXPECT_EQ(tiny, 760u);
+        ASSERT_TRUE(gui->set_size(plugin, 1200, 900));
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, 1200u);
+        EXPECT_EQ(height, 900u);
+        ASSERT_TRUE(gui->show(plugin));
+        pump();
+        EXPECT_EQ(children(), 1u) << "the window sits in the host's";
+        ASSERT_TRUE(gui->hide(plugin));
+        gui->destroy(plugin);
+        pump();
+        EXPECT_EQ(children(), 0u) << "the window went with the editor";
+        EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer went with the window";
+    }
+    playing = false;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
 }
