@@ -28,7 +28,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -79,12 +81,16 @@ struct ClapModule
             dlclose(handle);
     }
 
-    const clap_plugin_t* create() const
+    /** A plug-in, destroyed when it goes (so that a failed check cannot leave
+        it alive while the module closes). */
+    using Plugin = std::unique_ptr<const clap_plugin_t, void (*)(const clap_plugin_t*)>;
+
+    Plugin create() const
     {
         const auto* plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
         if (plugin != nullptr)
             plugin->init(plugin);
-        return plugin;
+        return Plugin(plugin, [](const clap_plugin_t* p) { p->destroy(p); });
     }
 
     template <typename Extension> static const Extension* extension(const clap_plugin_t* plugin, const char* id)
@@ -248,7 +254,8 @@ TEST(ClapModule, DescribesOneInstrumentWithItsPorts)
         features.insert(*f);
     EXPECT_EQ(features, (std::set<std::string>{ "instrument", "synthesizer", "stereo" }));
 
-    const auto* plugin = module.create();
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
     ASSERT_NE(plugin, nullptr);
     const auto* audio = ClapModule::extension<clap_plugin_audio_ports_t>(plugin, CLAP_EXT_AUDIO_PORTS);
     const auto* notes = ClapModule::extension<clap_plugin_note_ports_t>(plugin, CLAP_EXT_NOTE_PORTS);
@@ -269,14 +276,14 @@ TEST(ClapModule, DescribesOneInstrumentWithItsPorts)
     ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
     EXPECT_EQ(ClapModule::extension<clap_plugin_tail_t>(plugin, CLAP_EXT_TAIL)->get(plugin), 8u * 48000u);
     plugin->deactivate(plugin);
-    plugin->destroy(plugin);
 }
 
 TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
 {
     const ClapModule module;
     ASSERT_NE(module.factory, nullptr);
-    const auto* plugin = module.create();
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
     const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->count(plugin), static_cast<uint32_t>(numParameters));
@@ -310,14 +317,14 @@ TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
     // in this version and every later one.
     EXPECT_EQ(idOf(plugin, "Cutoff"), 0x6b62f120u);
     EXPECT_EQ(idOf(plugin, "Osc 1 Wave"), 0xe2d89f0eu);
-    plugin->destroy(plugin);
 }
 
 TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
 {
     const ClapModule module;
     ASSERT_NE(module.factory, nullptr);
-    const auto* plugin = module.create();
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
     const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
     Events changes;
     changes.value(0, idOf(plugin, "Cutoff"), 812.5);
@@ -325,7 +332,8 @@ TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
     params->flush(plugin, changes.input(), ignoredOutput());
     const auto saved = saveState(plugin);
 
-    const auto* other = module.create();
+    const auto otherOwned = module.create();
+    const auto* other = otherOwned.get();
     ASSERT_TRUE(loadState(other, saved));
     double cutoff = 0.0, wave = 0.0;
     params->get_value(other, idOf(other, "Cutoff"), &cutoff);
@@ -350,14 +358,12 @@ TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
     Events none;
     params->flush(plugin, none.input(), &out);
     EXPECT_TRUE(told.empty()) << "the host's own changes came back";
-    const auto* third = module.create();
+    const auto thirdOwned = module.create();
+    const auto* third = thirdOwned.get();
     ASSERT_TRUE(loadState(third, saved));
     params->flush(third, none.input(), &out);
     ASSERT_EQ(told.count(idOf(third, "Cutoff")), 1u);
     EXPECT_NEAR(told[idOf(third, "Cutoff")], 812.5, 0.01);
-    third->destroy(third);
-    plugin->destroy(plugin);
-    other->destroy(other);
 }
 
 TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
@@ -368,7 +374,8 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
         for (uint32_t block : { 1u, 64u, 4096u })
         {
             SCOPED_TRACE(juce::String(rate) + " Hz, blocks of " + juce::String(block));
-            const auto* plugin = module.create();
+            const auto pluginOwned = module.create();
+            const auto* plugin = pluginOwned.get();
             ASSERT_TRUE(plugin->activate(plugin, rate, 1, block));
             ASSERT_TRUE(plugin->start_processing(plugin));
             std::vector<float> left(block), right(block);
@@ -391,7 +398,6 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
             EXPECT_GT(energy, 1e-3);
             plugin->stop_processing(plugin);
             plugin->deactivate(plugin);
-            plugin->destroy(plugin);
         }
 }
 
@@ -399,11 +405,12 @@ TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
 {
     const ClapModule module;
     ASSERT_NE(module.factory, nullptr);
-    const auto* source = module.create();
+    const auto sourceOwned = module.create();
+    const auto* source = sourceOwned.get();
     const auto good = saveState(source);
-    source->destroy(source);
     std::mt19937 random(2026);
-    const auto* plugin = module.create();
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
     ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
     ASSERT_TRUE(plugin->start_processing(plugin));
     std::vector<float> left(256), right(256);
@@ -444,7 +451,6 @@ TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
     EXPECT_GT(energy, 1e-3);
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
-    plugin->destroy(plugin);
 }
 
 TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
@@ -490,12 +496,13 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     ClapModule module;
     ASSERT_NE(module.factory, nullptr);
     {
-        const auto* withoutTimers = module.create();
+        const auto withoutTimersOwned = module.create();
+        const auto* withoutTimers = withoutTimersOwned.get();
         EXPECT_EQ(withoutTimers->get_extension(withoutTimers, CLAP_EXT_GUI), nullptr) << "a window nothing would drive";
-        withoutTimers->destroy(withoutTimers);
     }
     module.offersTimers = true;
-    const auto* plugin = module.create();
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
     const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
     const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
     ASSERT_NE(gui, nullptr);
@@ -509,7 +516,15 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     ASSERT_TRUE(plugin->start_processing(plugin));
     std::atomic<bool> playing{ true };
     std::atomic<int> blocks{ 0 };
-    std::thread audio(
+    std::thread audio;
+    const auto stopAudio = [&]
+    {
+        playing = false;
+        if (audio.joinable())
+            audio.join();
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> audioStops(&playing, [&](void*) { stopAudio(); });
+    audio = std::thread(
         [&]
         {
             std::vector<float> left(256), right(256);
@@ -574,12 +589,10 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         EXPECT_EQ(children(), 0u) << "the window went with the editor";
         EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer went with the window";
     }
-    playing = false;
-    audio.join();
+    stopAudio();
     EXPECT_GT(blocks.load(), 0);
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
-    plugin->destroy(plugin);
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }
