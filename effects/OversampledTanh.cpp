@@ -1,5 +1,7 @@
 #include "OversampledTanh.h"
 
+#include "dsp/TargetClones.h"
+
 #include "OversamplerDesign.h"
 #include "dsp/FastMath.h"
 
@@ -94,9 +96,7 @@ template <bool Saturate, int UpDirect, int UpDelayed, int DownDirect, int DownDe
 }
 
 // Also built for AVX2 and AVX-512; the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+CORVANE_CLONES_AVX512_AVX2
 void OversampledTanh::processBlock(float* left, float* right, int numSamples) noexcept
 {
     const bool designed = up.directStages == 4 && up.delayedStages == 3 && down.directStages == 3 && down.delayedStages == 3;

@@ -1,5 +1,7 @@
 #include "ReverbCore.h"
 
+#include "dsp/TargetClones.h"
+
 namespace corvane
 {
 
@@ -138,9 +140,7 @@ CORVANE_CHUNK_STEP void ReverbCore::mixOut(float* left, float* right, int n, con
 }
 
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+CORVANE_CLONES_AVX2
 void ReverbCore::processChunk(float* left, float* right, int n) noexcept
 {
     alignas(32) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk];

@@ -1,6 +1,7 @@
 #include "VoiceLanes.h"
 
 #include "EngineParams.h"
+#include "dsp/TargetClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -476,8 +477,8 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
 }
 } // namespace
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
-__attribute__((target_clones("avx512f", "avx2", "default")))
+#if !defined(CORVANE_SINGLE_TARGET)
+CORVANE_CLONES_AVX512_AVX2
 #endif
 void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
                    float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept
@@ -496,8 +497,8 @@ void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInput
 
 // Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
 // the CPU runs. All compute the same values (no FMA contraction in this library).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(CORVANE_SINGLE_TARGET)
-__attribute__((target_clones("avx512f", "avx2", "default")))
+#if !defined(CORVANE_SINGLE_TARGET)
+CORVANE_CLONES_AVX512_AVX2
 #endif
 void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
 {

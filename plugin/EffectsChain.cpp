@@ -4,6 +4,7 @@
 
 #include "EffectsChain.h"
 
+#include "dsp/TargetClones.h"
 #include "model/MacroLaws.h"
 
 #include <algorithm>
@@ -167,9 +168,7 @@ CORVANE_BLOCK_STEP void EffectsChain::endBlock(int numSamples, const BlockPlan& 
 }
 
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+CORVANE_CLONES_AVX2
 void EffectsChain::processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept
 {
     // A block with sound in it goes through the chorus, the phaser and the delay

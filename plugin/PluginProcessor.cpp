@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "dsp/TargetClones.h"
 #include "model/FactoryPresets.h"
 #include "model/MacroLaws.h"
 #include "model/SavedState.h"
@@ -174,11 +175,9 @@ void CorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 }
 
 // Also built for AVX2 (three-operand vector instructions); the loader picks the variant.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-CorvaneAudioProcessor::BlockOutput
-CorvaneAudioProcessor::renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi)
+CORVANE_CLONES_AVX2
+CorvaneAudioProcessor::BlockOutput CorvaneAudioProcessor::renderVoicesAndEffects(float* left, float* right, int numSamples,
+                                                                                 juce::MidiBuffer& midi)
 {
     EngineParams params = buildEngineParams();
     engineNotes.params = &params;
