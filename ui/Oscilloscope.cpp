@@ -33,9 +33,10 @@ void Oscilloscope::timerCallback()
 Oscilloscope::Change Oscilloscope::takeFrame()
 {
     const auto frame = computeFrame();
+    const auto& ring = model.getScopeBuffer();
     std::array<float, windowSize> samples;
     for (uint32_t j = 0; j < static_cast<uint32_t>(windowSize); ++j)
-        samples[j] = model.getScopeBuffer()[(frame.start + j) & (scopeSize - 1)].load(std::memory_order_relaxed);
+        samples[j] = ring[(frame.start + j) & (scopeSize - 1)].load(std::memory_order_relaxed);
     const bool sameTexts = hasShown && frame.headerLeft == shownFrame.headerLeft && frame.headerRight == shownFrame.headerRight &&
                            frame.footerLeft == shownFrame.footerLeft && frame.footerRight == shownFrame.footerRight;
     const auto change = !sameTexts ? Change::everything : (samples != shownSamples ? Change::trace : Change::none);
@@ -47,8 +48,8 @@ Oscilloscope::Change Oscilloscope::takeFrame()
 
 Oscilloscope::Frame Oscilloscope::computeFrame() const
 {
-    const auto sample = [this](uint32_t n)
-    { return model.getScopeBuffer()[n & (scopeSize - 1)].load(std::memory_order_relaxed); };
+    const auto& ring = model.getScopeBuffer();
+    const auto sample = [&ring](uint32_t n) { return ring[n & (scopeSize - 1)].load(std::memory_order_relaxed); };
     const uint32_t w = model.getScopeWritePosition();
 
     Frame frame;

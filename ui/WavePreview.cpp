@@ -8,23 +8,25 @@ namespace corvane::ui
 {
 
 WavePreview::WavePreview(EditorModel& model, Param wave, Param level, const juce::String& captionText)
-    : state(model.getParameterState()), waveParameter(wave), levelParameter(level), caption(captionText)
+    : waveParameter(wave), levelParameter(level), caption(captionText)
 {
+    auto& state = model.getParameterState();
     const Param drawnFrom[] = { waveParameter, levelParameter, Param::pulseWidth };
     for (size_t i = 0; i < attachments.size(); ++i)
+    {
+        drawnValues[i] = state.getRawParameterValue(idOf(drawnFrom[i]));
         attachments[i] =
             std::make_unique<juce::ParameterAttachment>(*state.getParameter(idOf(drawnFrom[i])), [this](float) { repaint(); });
+    }
 }
 
 WavePreview::~WavePreview() = default;
 
-float WavePreview::parameterValue(Param parameter) const { return state.getRawParameterValue(idOf(parameter))->load(); }
-
 std::array<float, WavePreview::numPoints> WavePreview::shapeValues() const
 {
-    const float choice = parameterValue(waveParameter);
-    const float level = parameterValue(levelParameter);
-    const float pulseWidth = parameterValue(Param::pulseWidth);
+    const float choice = drawnValues[0]->load();
+    const float level = drawnValues[1]->load();
+    const float pulseWidth = drawnValues[2]->load();
     const bool noise = waveParameter == Param::noiseType;
     const bool sub = waveParameter == Param::subWave;
     // The sub-oscillator's square is a pulse at half duty, as in the engine.

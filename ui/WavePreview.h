@@ -7,6 +7,7 @@
 #include "model/Parameters.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace corvane::ui
@@ -32,9 +33,8 @@ public:
     const juce::String& getCaption() const noexcept { return caption; }
 
 private:
-    float parameterValue(corvane::Param parameter) const;
-
-    juce::AudioProcessorValueTreeState& state;
+    // The drawn values in their own units: the shape, the level, the pulse width.
+    std::array<const std::atomic<float>*, 3> drawnValues{};
     corvane::Param waveParameter;
     corvane::Param levelParameter;
     juce::String caption;

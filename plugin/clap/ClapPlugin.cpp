@@ -47,14 +47,23 @@ constexpr clap_id idOfParameter(const char* id) noexcept
     return hash;
 }
 
+/** Every parameter's CLAP id, in table order, made when compiling. */
+constexpr std::array<clap_id, numParameters> clapIds = []
+{
+    std::array<clap_id, numParameters> ids{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = idOfParameter(parameterSpecs[i].id);
+    return ids;
+}();
+
 constexpr bool idsAreDistinct() noexcept
 {
-    for (size_t i = 0; i < parameterSpecs.size(); ++i)
+    for (size_t i = 0; i < clapIds.size(); ++i)
     {
-        if (idOfParameter(parameterSpecs[i].id) == CLAP_INVALID_ID)
+        if (clapIds[i] == CLAP_INVALID_ID)
             return false;
-        for (size_t j = i + 1; j < parameterSpecs.size(); ++j)
-            if (idOfParameter(parameterSpecs[i].id) == idOfParameter(parameterSpecs[j].id))
+        for (size_t j = i + 1; j < clapIds.size(); ++j)
+            if (clapIds[i] == clapIds[j])
                 return false;
     }
     return true;
@@ -64,9 +73,9 @@ static_assert(idsAreDistinct(), "every parameter needs a CLAP id of its own");
 /** The table's index of a CLAP id, or -1. */
 int indexOfClapId(clap_id id) noexcept
 {
-    for (int i = 0; i < numParameters; ++i)
-        if (idOfParameter(parameterSpecs[static_cast<size_t>(i)].id) == id)
-            return i;
+    for (size_t i = 0; i < clapIds.size(); ++i)
+        if (clapIds[i] == id)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -128,6 +137,8 @@ public:
         sampleRate = rate;
         processor->setPlayConfigDetails(0, 2, rate, static_cast<int>(maxFrames));
         processor->prepareToPlay(rate, static_cast<int>(maxFrames));
+        // Room for a block's notes, so that gathering them never allocates on the audio thread.
+        midi.ensureSize(maxMidiBytes);
         return true;
     }
 
@@ -237,7 +248,7 @@ public:
             {
                 clap_event_param_value_t event{};
                 event.header = { sizeof(event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-                event.param_id = idOfParameter(parameterSpecs[static_cast<size_t>(i)].id);
+                event.param_id = clapIds[static_cast<size_t>(i)];
                 event.note_id = -1;
                 event.port_index = -1;
                 event.channel = -1;
@@ -269,7 +280,7 @@ public:
         const auto& parameter = *parameters[index];
         const auto& range = parameter.getNormalisableRange();
         info = {};
-        info.id = idOfParameter(spec.id);
+        info.id = clapIds[index];
         info.flags = CLAP_PARAM_IS_AUTOMATABLE;
         if (spec.kind != ParamKind::Float || spec.interval > 0.0f)
             info.flags |= CLAP_PARAM_IS_STEPPED;
@@ -356,6 +367,7 @@ public:
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     TempoPlayHead playHead; // the tempo of the host's transport, when it gives one
     juce::MidiBuffer midi;
+    static constexpr size_t maxMidiBytes = 4096 * 16; // 4,096 notes a block
     double sampleRate = 44100.0;
     std::array<std::atomic<bool>, numParameters> changed{};
     std::atomic<bool> anyChanged{ false };

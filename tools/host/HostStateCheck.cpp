@@ -9,35 +9,37 @@
 namespace corvane::host
 {
 
+namespace
+{
 // A host state holds our ~6 kB state in base64 twice: 16 MB is far beyond it.
 constexpr size_t maxBytes = size_t{ 16 } << 20;
 
-bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
+/** The state file's XML once checked, or nullptr with the reason. */
+std::unique_ptr<juce::XmlElement> checkedStateXml(const juce::MemoryBlock& state, juce::String& error)
 {
-    // A host state holds our ~6 kB state in base64 twice: 16 MB is far beyond it.
     if (state.getSize() > maxBytes + 8)
     {
         error = "state file is larger than 16 MB";
-        return false;
+        return nullptr;
     }
     XmlTextFault fault = XmlTextFault::none;
-    const auto xml = parseBoundedXmlBlock(state.getData(), static_cast<int>(state.getSize()), maxBytes, maxStateNesting, &fault);
+    auto xml = parseBoundedXmlBlock(state.getData(), static_cast<int>(state.getSize()), maxBytes, maxStateNesting, &fault);
     if (fault != XmlTextFault::none)
     {
         error = juce::String("refused state file: ") + describe(fault);
-        return false;
+        return nullptr;
     }
     if (xml == nullptr)
     {
         error = "not a plug-in state file (binary-wrapped XML, at most " + juce::String(maxStateNesting) + " levels deep)";
-        return false;
+        return nullptr;
     }
     if (xml->getTagName() == stateRootTag)
-        return true; // the plug-in's own state, which the plug-in checks as it reads it
+        return xml; // the plug-in's own state, which the plug-in checks as it reads it
     if (xml->getTagName() != "VST3PluginState")
     {
         error = "not a state of this plug-in: root element <" + xml->getTagName() + ">";
-        return false;
+        return nullptr;
     }
     for (const auto* child : xml->getChildIterator())
     {
@@ -55,11 +57,15 @@ bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
         {
             error = "damaged state file: the <" + child->getTagName() + "> data does not match its size prefix '" +
                     sizeText.substring(0, 16) + "'";
-            return false;
+            return nullptr;
         }
     }
-    return true;
+    return xml;
 }
+
+} // namespace
+
+bool checkHostState(const juce::MemoryBlock& state, juce::String& error) { return checkedStateXml(state, error) != nullptr; }
 
 namespace
 {
@@ -83,9 +89,9 @@ juce::MemoryBlock withoutWrapperData(const juce::MemoryBlock& component)
 
 bool pluginStateOf(const juce::MemoryBlock& file, juce::MemoryBlock& state, juce::String& error)
 {
-    if (!checkHostState(file, error))
+    const auto xml = checkedStateXml(file, error);
+    if (xml == nullptr)
         return false;
-    const auto xml = parseBoundedXmlBlock(file.getData(), static_cast<int>(file.getSize()), maxBytes, maxStateNesting);
     if (xml->getTagName() == stateRootTag)
     {
         state = file;
