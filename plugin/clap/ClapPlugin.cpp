@@ -3,6 +3,7 @@
 // ids made from their IDs (stable across versions), their values in their own
 // units; notes (CLAP or MIDI) and parameter changes apply at their sample.
 
+#include "ClapMessageLoop.h"
 #include "ClapTail.h"
 #include "ClapWindow.h"
 
@@ -104,13 +105,22 @@ public:
         plugin.reset = [](const clap_plugin_t* p) { of(p).processor->reset(); };
         plugin.process = [](const clap_plugin_t* p, const clap_process_t* process) { return of(p).process(*process); };
         plugin.get_extension = [](const clap_plugin_t* p, const char* id) { return of(p).extension(id); };
-        plugin.on_main_thread = [](const clap_plugin_t*) {};
+        plugin.on_main_thread = [](const clap_plugin_t* p)
+        {
+            if (auto& loop = of(p).messageLoop)
+                loop->onMainThread();
+        };
     }
 
     ~Instance() override
     {
+        // The window before the processor, the processor before the loop
+        // that dispatches its messages.
+        window.reset();
         if (processor != nullptr)
             processor->removeListener(this);
+        processor.reset();
+        messageLoop.reset();
     }
 
     clap_plugin_t plugin{};
@@ -119,6 +129,7 @@ public:
 
     bool init()
     {
+        messageLoop = std::make_unique<MessageLoop>(*host);
         processor = std::make_unique<CorvaneAudioProcessor>();
         processor->setPlayHead(&playHead);
         processor->addListener(this);
@@ -126,7 +137,6 @@ public:
             parameters[static_cast<size_t>(i)] =
                 dynamic_cast<juce::RangedAudioParameter*>(processor->getParameterState().getParameter(parameterIdAt(i)));
         hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
-        hostHasTimers = host->get_extension(host, CLAP_EXT_TIMER_SUPPORT) != nullptr;
         return true;
     }
 
@@ -175,6 +185,7 @@ public:
         }
         renderPiece(channels, start, frames);
         reportChanges(p.out_events);
+        messageLoop->played(p.frames_count, sampleRate);
         return CLAP_PROCESS_CONTINUE;
     }
 
@@ -361,9 +372,9 @@ public:
     const juce::ScopedJuceInitialiser_GUI juceRunning; // JUCE and its message manager, on the host's main thread
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
+    std::unique_ptr<MessageLoop> messageLoop;
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::unique_ptr<ClapWindow> window; // while the host shows the editor
-    bool hostHasTimers = false;         // the window needs the host's timers
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     TempoPlayHead playHead; // the tempo of the host's transport, when it gives one
     juce::MidiBuffer midi;
@@ -448,12 +459,10 @@ const clap_plugin_gui_t gui{ [](const clap_plugin_t*, const char* api, bool isFl
                              [](const clap_plugin_t* p, const char* api, bool isFloating)
                              {
                                  auto& self = Instance::of(p);
-                                 if (!isX11Embedded(api, isFloating) || self.window != nullptr)
+                                 if (!isX11Embedded(api, isFloating) || self.window != nullptr || !self.messageLoop->hasTimer())
                                      return false;
-                                 self.window = std::make_unique<ClapWindow>(*self.processor, *self.host);
-                                 if (!self.window->created())
-                                     self.window.reset();
-                                 return self.window != nullptr;
+                                 self.window = std::make_unique<ClapWindow>(*self.processor);
+                                 return true;
                              },
                              [](const clap_plugin_t* p) { Instance::of(p).window.reset(); },
                              [](const clap_plugin_t*, double) { return false; }, // JUCE follows the display's scale itself
@@ -503,8 +512,8 @@ const clap_plugin_gui_t gui{ [](const clap_plugin_t*, const char* api, bool isFl
 
 const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id)
                                                 {
-                                                    if (auto& window = Instance::of(p).window)
-                                                        window->onTimer(id);
+                                                    if (auto& loop = Instance::of(p).messageLoop)
+                                                        loop->onTimer(id);
                                                 } };
 
 const void* Instance::extension(const char* id) const
@@ -521,7 +530,7 @@ const void* Instance::extension(const char* id) const
         return &latency;
     if (std::strcmp(id, CLAP_EXT_TAIL) == 0)
         return &tail;
-    if (std::strcmp(id, CLAP_EXT_GUI) == 0 && hostHasTimers)
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0 && messageLoop != nullptr && messageLoop->hasTimer())
         return &gui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerSupport;

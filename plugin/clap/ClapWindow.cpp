@@ -1,40 +1,17 @@
-// JUCE's host-driven event loop needs its X11 window system's declarations.
-#define JUCE_CORE_INCLUDE_NATIVE_HEADERS 1
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include "ClapWindow.h"
-
-#include <juce_audio_plugin_client/detail/juce_LinuxMessageThread.h>
 
 #include <algorithm>
 
 namespace corvane::clap
 {
 
-ClapWindow::ClapWindow(juce::AudioProcessor& processor, const clap_host_t& clapHost) : host(clapHost)
-{
-    timers = static_cast<const clap_host_timer_support_t*>(host.get_extension(&host, CLAP_EXT_TIMER_SUPPORT));
-    if (timers == nullptr || timers->register_timer == nullptr || !timers->register_timer(&host, 16, &timer))
-        return;
-    eventLoop = std::make_unique<juce::detail::HostDrivenEventLoop>();
-    editor.reset(processor.createEditorIfNeeded());
-}
+ClapWindow::ClapWindow(juce::AudioProcessor& processor) : editor(processor.createEditorIfNeeded()) {}
 
-ClapWindow::~ClapWindow()
-{
-    if (editor != nullptr)
-    {
-        editor->processor.editorBeingDeleted(editor.get());
-        editor.reset();
-    }
-    eventLoop.reset();
-    if (timer != CLAP_INVALID_ID)
-        timers->unregister_timer(&host, timer);
-}
+ClapWindow::~ClapWindow() { editor->processor.editorBeingDeleted(editor.get()); }
 
 bool ClapWindow::setParent(unsigned long x11Window)
 {
-    if (editor == nullptr || x11Window == 0)
+    if (x11Window == 0)
         return false;
     editor->setOpaque(true);
     editor->addToDesktop(0, reinterpret_cast<void*>(static_cast<uintptr_t>(x11Window)));
@@ -72,12 +49,6 @@ bool ClapWindow::setVisible(bool shouldBeVisible)
 {
     editor->setVisible(shouldBeVisible);
     return true;
-}
-
-void ClapWindow::onTimer(clap_id id)
-{
-    if (id == timer && eventLoop != nullptr)
-        eventLoop->processPendingEvents();
 }
 
 } // namespace corvane::clap

@@ -70,7 +70,7 @@ struct ClapModule
         };
         host.request_restart = [](const clap_host_t*) {};
         host.request_process = [](const clap_host_t*) {};
-        host.request_callback = [](const clap_host_t*) {};
+        host.request_callback = [](const clap_host_t* h) { ++static_cast<const ClapModule*>(h->host_data)->callbacksAsked; };
     }
 
     ~ClapModule()
@@ -97,6 +97,8 @@ struct ClapModule
     {
         return static_cast<const Extension*>(plugin->get_extension(plugin, id));
     }
+
+    mutable std::atomic<int> callbacksAsked{ 0 }; // main-thread callbacks the plug-in asked for
 
     // Timers for the window (the test calls them): one id, its period kept.
     bool offersTimers = false;
@@ -453,6 +455,45 @@ TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
     plugin->deactivate(plugin);
 }
 
+TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysWhereThereAreNoTimers)
+{
+    // JUCE's messages are dispatched on the host's main thread: from its timer
+    // where it offers one, otherwise from callbacks asked for while playing
+    // (one outstanding at a time, about ten a second).
+    for (const bool offersTimers : { false, true })
+    {
+        SCOPED_TRACE(offersTimers ? "with timers" : "without timers");
+        ClapModule module;
+        ASSERT_NE(module.factory, nullptr);
+        module.offersTimers = offersTimers;
+        const auto pluginOwned = module.create();
+        const auto* plugin = pluginOwned.get();
+        ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+        ASSERT_TRUE(plugin->start_processing(plugin));
+        std::vector<float> left(256), right(256);
+        Events events;
+        int served = 0;
+        for (int block = 0; block < 375; ++block) // 2 s
+        {
+            processBlock(plugin, left, right, events);
+            if (module.callbacksAsked > served)
+            {
+                ++served;
+                plugin->on_main_thread(plugin);
+            }
+        }
+        plugin->stop_processing(plugin);
+        plugin->deactivate(plugin);
+        if (offersTimers)
+            EXPECT_EQ(module.callbacksAsked.load(), 0);
+        else
+        {
+            EXPECT_GE(module.callbacksAsked.load(), 18);
+            EXPECT_LE(module.callbacksAsked.load(), 21);
+        }
+    }
+}
+
 TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
 {
     // The same phrase, preset and automation through both formats: the same
@@ -501,7 +542,7 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         EXPECT_EQ(withoutTimers->get_extension(withoutTimers, CLAP_EXT_GUI), nullptr) << "a window nothing would drive";
     }
     module.offersTimers = true;
-    const auto pluginOwned = module.create();
+    auto pluginOwned = module.create();
     const auto* plugin = pluginOwned.get();
     const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
     const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
@@ -559,11 +600,25 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         }
         XSync(display, False);
     };
+    // What the window shows: the colours of a grid of its pixels (a window
+    // that is never drawn shows one, the host window's black).
+    const auto coloursShown = [&]
+    {
+        XImage* image = XGetImage(display, parent, 0, 0, 1200, 900, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return size_t{ 0 };
+        std::set<unsigned long> colours;
+        for (int y = 0; y < 900; y += 9)
+            for (int x = 0; x < 1200; x += 9)
+                colours.insert(image->f.get_pixel(image, x, y));
+        image->f.destroy_image(image);
+        return colours.size();
+    };
+    EXPECT_NE(module.timerId, CLAP_INVALID_ID) << "JUCE's messages run on the host's timer from the start";
     for (int round = 0; round < 4; ++round)
     {
         SCOPED_TRACE("opening " + std::to_string(round + 1));
         ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-        EXPECT_NE(module.timerId, CLAP_INVALID_ID);
         clap_window_t window{};
         window.api = CLAP_WINDOW_API_X11;
         window.x11 = parent;
@@ -581,18 +636,26 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         EXPECT_EQ(width, 1200u);
         EXPECT_EQ(height, 900u);
         ASSERT_TRUE(gui->show(plugin));
-        pump();
+        size_t colours = 0;
+        for (int wait = 0; wait < 20 && colours < 100; ++wait)
+        {
+            pump();
+            colours = coloursShown();
+        }
         EXPECT_EQ(children(), 1u) << "the window sits in the host's";
+        EXPECT_GE(colours, 100u) << "the window is drawn";
         ASSERT_TRUE(gui->hide(plugin));
         gui->destroy(plugin);
         pump();
         EXPECT_EQ(children(), 0u) << "the window went with the editor";
-        EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer went with the window";
+        EXPECT_NE(module.timerId, CLAP_INVALID_ID);
     }
     stopAudio();
     EXPECT_GT(blocks.load(), 0);
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
+    pluginOwned.reset();
+    EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer went with the plug-in";
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }

@@ -1,0 +1,65 @@
+#include "ClapMessageLoop.h"
+
+#include <juce_events/juce_events.h>
+
+namespace juce::detail
+{
+// JUCE's Linux event loop, one pass (juce_events); false when nothing was pending.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+namespace corvane::clap
+{
+
+MessageLoop::MessageLoop(const clap_host_t& clapHost) : host(clapHost)
+{
+    // JUCE's message thread is the one this plug-in is made on, the host's
+    // main thread. No thread of JUCE's own dispatches beside it (and none is
+    // ever started: when its last holder lets it go, JUCE stops posting
+    // messages for good).
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    timers = static_cast<const clap_host_timer_support_t*>(host.get_extension(&host, CLAP_EXT_TIMER_SUPPORT));
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr ||
+        !timers->register_timer(&host, 16, &timer))
+        timer = CLAP_INVALID_ID;
+}
+
+MessageLoop::~MessageLoop()
+{
+    if (timer != CLAP_INVALID_ID)
+        timers->unregister_timer(&host, timer);
+}
+
+void MessageLoop::onTimer(clap_id id)
+{
+    if (id == timer && timer != CLAP_INVALID_ID)
+        dispatch();
+}
+
+void MessageLoop::onMainThread()
+{
+    requested.store(false, std::memory_order_relaxed);
+    dispatch();
+}
+
+void MessageLoop::played(uint32_t frames, double sampleRate) noexcept
+{
+    if (timer != CLAP_INVALID_ID)
+        return;
+    framesSinceRequest += frames;
+    if (framesSinceRequest < sampleRate * 0.1)
+        return;
+    framesSinceRequest = 0.0;
+    if (!requested.exchange(true, std::memory_order_relaxed))
+        host.request_callback(&host);
+}
+
+void MessageLoop::dispatch()
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    while (juce::detail::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
+} // namespace corvane::clap
