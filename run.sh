@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Corvane.vst3 (Release), installs it into
-# ~/.vst3/ and renders a demo phrase through the installed module.
+# Installs what is missing, builds the plug-ins (Release), installs them where
+# hosts look (~/.vst3, ~/.lv2, ~/.clap) and renders a demo phrase through the
+# installed VST3 module.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/env.sh
 
 cmake --preset release > /dev/null
-cmake --build --preset release --target Corvane_VST3 Corvane_LV2 Corvane_Standalone corvane-render
+cmake --build --preset release --target Corvane_VST3 Corvane_LV2 Corvane_CLAP Corvane_Standalone corvane-render
 
 artefacts="build/release/plugin/Corvane_artefacts/Release"
 # Replaces an installed bundle in one step: $1 the built bundle, $2 the folder it goes in.
@@ -22,6 +23,7 @@ install_bundle() {
 }
 install_bundle "$artefacts/VST3/Corvane.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Corvane.lv2" "$HOME/.lv2"
+install_bundle "$artefacts/CLAP/Corvane.clap" "$HOME/.clap"
 echo "standalone: $artefacts/Standalone/Corvane"
 
 mkdir -p out

@@ -1,4 +1,4 @@
-# The Debian package: the VST3 and LV2 bundles, the standalone program with its
+# The Debian package: the VST3 and LV2 bundles, the CLAP module, the standalone program with its
 # menu entry, icon and AppStream metadata, the render tool, the manual pages,
 # the changelog and the machine-readable copyright, where Debian puts them.
 #   (cd build/release && cpack)   ->   corvane_<version>_amd64.deb
@@ -43,6 +43,7 @@ add_custom_target(corvane-package-files ALL DEPENDS ${gzipped})
 
 install(DIRECTORY "${artefacts}/VST3/Corvane.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${artefacts}/LV2/Corvane.lv2" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+install(FILES "$<TARGET_FILE:Corvane_CLAP>" DESTINATION lib/clap)
 install(PROGRAMS "${artefacts}/Standalone/Corvane" DESTINATION bin RENAME corvane)
 install(TARGETS corvane-render RUNTIME DESTINATION bin)
 install(FILES "${packaging}/copyright" "${packaging}/changelog.gz" DESTINATION share/doc/corvane)
@@ -60,7 +61,8 @@ endforeach()
 # (shared objects down to what they export, programs of everything unneeded).
 install(CODE "
     set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    foreach(object lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so lib/lv2/Corvane.lv2/libCorvane.so)
+    foreach(object lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so lib/lv2/Corvane.lv2/libCorvane.so
+                   lib/clap/Corvane.clap)
         execute_process(COMMAND strip --remove-section=.comment --remove-section=.note --strip-unneeded \"\${root}/\${object}\"
                         COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
@@ -70,10 +72,27 @@ install(CODE "
     endforeach()
 ")
 
-# The package's file times are the build's date too (CPack's archives honour
-# SOURCE_DATE_EPOCH, set here for cpack unless set outside).
-file(WRITE "${packaging}/cpack-project.cmake"
-     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n    set(ENV{SOURCE_DATE_EPOCH} ${CORVANE_SOURCE_DATE_EPOCH})\nendif()\n")
+# Read by cpack before it packs. The package's file times are the build's date
+# too (CPack's archives honour SOURCE_DATE_EPOCH, set here unless set outside).
+# The libraries the binaries link are found by dpkg-shlibdeps here rather than
+# by CPack's own scan, which takes a shared object right under /usr/lib (the
+# CLAP module in /usr/lib/clap) for a library and adds ldconfig calls to the
+# package's scripts, which Debian's policy forbids for a plug-in.
+set(packaged_binaries "$<TARGET_FILE:Corvane_Standalone>" "$<TARGET_FILE:corvane-render>"
+                      "${artefacts}/VST3/Corvane.vst3/Contents/x86_64-linux/Corvane.so"
+                      "${artefacts}/LV2/Corvane.lv2/libCorvane.so" "$<TARGET_FILE:Corvane_CLAP>")
+file(GENERATE OUTPUT "${packaging}/cpack-project.cmake" CONTENT "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${CORVANE_SOURCE_DATE_EPOCH})
+endif()
+set(shlibdeps_dir \"${packaging}/shlibdeps\")
+file(REMOVE_RECURSE \"\${shlibdeps_dir}\")
+file(WRITE \"\${shlibdeps_dir}/debian/control\" \"Source: corvane\\n\\nPackage: corvane\\nArchitecture: any\\n\")
+set(binaries \"$<JOIN:${packaged_binaries},;>\")
+list(TRANSFORM binaries PREPEND -e)
+execute_process(COMMAND dpkg-shlibdeps -O \${binaries} WORKING_DIRECTORY \"\${shlibdeps_dir}\"
+                OUTPUT_VARIABLE shlibdeps OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE \"^shlibs:Depends=\" \"\" CPACK_DEBIAN_PACKAGE_DEPENDS \"\${shlibdeps}\")
+")
 set(CPACK_PROJECT_CONFIG_FILE "${packaging}/cpack-project.cmake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
@@ -84,15 +103,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # corvane_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CORVANE_COMPANY_WEBSITE}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # the libraries the binaries link, found by dpkg-shlibdeps
 # The standalone program loads the JACK client library at run time when it is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "polyphonic virtual-analogue synthesizer (VST3, LV2, standalone)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "polyphonic virtual-analogue synthesizer (VST3, LV2, CLAP, standalone)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Corvane is a 16-voice virtual-analogue synthesizer with unison, two filters,
 an arpeggiator with a trance gate, effects and 63 factory presets.
 .
-It comes as a VST3 and an LV2 plug-in, a standalone program (corvane) and a
-command-line renderer (corvane-render).")
+It comes as a VST3, an LV2 and a CLAP plug-in, a standalone program (corvane)
+and a command-line renderer (corvane-render).")
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: made with cpack, checked with Debian's own tools
 # (lintian, desktop-file-validate, appstreamcli, groff), unpacked into a
-# scratch root with dpkg -x, the VST3 and LV2 bundles rendered from there with
+# scratch root with dpkg -x, the VST3, LV2 and CLAP plug-ins rendered from there with
 # the packaged render tool; the manual pages against the programs; one version
 # everywhere.
 set -u
@@ -39,6 +39,7 @@ grep -E "^[EW]: " "$work/lintian.log"
 dpkg -x "$deb" "$work/root"; check "dpkg -x unpacks it" $?
 root="$work/root"
 for path in usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so usr/lib/lv2/Corvane.lv2/manifest.ttl \
+  usr/lib/clap/Corvane.clap \
   usr/bin/corvane usr/bin/corvane-render usr/share/doc/corvane/copyright usr/share/doc/corvane/changelog.gz \
   usr/share/man/man1/corvane.1.gz usr/share/man/man1/corvane-render.1.gz \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
@@ -117,7 +118,7 @@ check "the VST3 module's version" $?
 # package carries that date as its time.
 compiled_date="$(LC_ALL=C date -u -d "@$epoch" '+%b %e %Y')"
 for binary in usr/bin/corvane usr/bin/corvane-render usr/lib/vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so \
-  usr/lib/lv2/Corvane.lv2/libCorvane.so; do
+  usr/lib/lv2/Corvane.lv2/libCorvane.so usr/lib/clap/Corvane.clap; do
   ! strings -a "$root/$binary" | grep -qF -e "$build" -e "$source_dir"; check "/$binary holds no build or source path" $?
   dates="$(LC_ALL=C strings -a "$root/$binary" | grep -E '^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] [0-9]{4}$' | sort -u)"
   [ "$dates" = "$compiled_date" ]; check "/$binary holds the build's date ($compiled_date) and no other: $dates" $?
@@ -127,11 +128,15 @@ file_time="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
 check "every file's time is the build's date" $?
 
 tool="$root/usr/bin/corvane-render"
-for bundle in usr/lib/vst3/Corvane.vst3 usr/lib/lv2/Corvane.lv2; do
+for bundle in usr/lib/vst3/Corvane.vst3 usr/lib/lv2/Corvane.lv2 usr/lib/clap/Corvane.clap; do
   "$tool" render --plugin "$root/$bundle" --seconds 1 --out "$work/render.wav" 2> "$work/render.log"
   check "the packaged tool renders /$bundle" $?
   ! grep -q "peak -INF" "$work/render.log"; check "/$bundle sounds" $?
 done
 grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Corvane.lv2/dsp.ttl"; check "the LV2 plug-in's version" $?
+"$tool" info --plugin "$root/usr/lib/clap/Corvane.clap" > "$work/clap.info" 2>&1
+grep -q "\"version\": \"$version\"" "$work/clap.info"; check "the CLAP plug-in's version" $?
+[ "$(nm -D --defined-only "$root/usr/lib/clap/Corvane.clap" | awk '{print $3}')" = "clap_entry" ]
+check "the CLAP module exports clap_entry and nothing else" $?
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
