@@ -530,7 +530,9 @@ const void* Instance::extension(const char* id) const
         return &latency;
     if (std::strcmp(id, CLAP_EXT_TAIL) == 0)
         return &tail;
-    if (std::strcmp(id, CLAP_EXT_GUI) == 0 && messageLoop != nullptr && messageLoop->hasTimer())
+    // Always listed (hosts' scanners list a window by it), though the window
+    // opens only where the host offers timers to drive it.
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0)
         return &gui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerSupport;

@@ -537,9 +537,12 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     ClapModule module;
     ASSERT_NE(module.factory, nullptr);
     {
+        // Listed (as scanners look for it), but not opened: nothing would drive it.
         const auto withoutTimersOwned = module.create();
         const auto* withoutTimers = withoutTimersOwned.get();
-        EXPECT_EQ(withoutTimers->get_extension(withoutTimers, CLAP_EXT_GUI), nullptr) << "a window nothing would drive";
+        const auto* undriven = ClapModule::extension<clap_plugin_gui_t>(withoutTimers, CLAP_EXT_GUI);
+        ASSERT_NE(undriven, nullptr);
+        EXPECT_FALSE(undriven->create(withoutTimers, CLAP_WINDOW_API_X11, false));
     }
     module.offersTimers = true;
     auto pluginOwned = module.create();
