@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The Qtractor test's files, and the check of what Qtractor played.
+
+usage: session.py write DIR FORMAT PLUGIN   (FORMAT: CLAP or LV2; PLUGIN: the
+                                             module's path or the LV2 URI)
+       session.py check TAKE.wav REFERENCE.wav
+
+write: DIR/clip.mid, the clip (120 BPM), and DIR/session.qtr, a session with
+one MIDI track holding the clip and playing it through the plug-in into the
+Master bus. The notes start after half a second: Qtractor loses a note at
+exactly 0 s when JACK's transport starts it playing.
+
+check: the take, Qtractor's Master outputs as recorded from JACK, against the
+render tool's render of the same clip through the same plug-in. The take
+starts wherever the transport was started, so it is aligned on the first
+note's onset. Each note: its pitch (within 1 %) and its level (within 1.5 dB
+of the reference's), on both channels; silence before the first note and
+between the notes' tails is not asked for (the reverb's tail is long).
+"""
+import math
+import os
+import struct
+import sys
+from xml.sax.saxutils import escape
+
+RATE = 48000
+TICKS = 960  # per beat
+BPM = 120
+# (start s, end s, note, velocity, Hz)
+NOTES = [(0.5, 1.5, 57, 100, 220.0), (2.0, 3.0, 64, 50, 329.63)]
+SECONDS = 4.0
+
+
+def varlen(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, (value & 0x7F) | 0x80)
+        value >>= 7
+    return bytes(out)
+
+
+def midi_file():
+    ticks = lambda s: int(round(s * BPM / 60 * TICKS))
+    events = []
+    for start, end, note, velocity, _ in NOTES:
+        events.append((ticks(start), bytes([0x90, note, velocity])))
+        events.append((ticks(end), bytes([0x80, note, 0])))
+    events.sort(key=lambda e: e[0])
+    track = varlen(0) + b"\xff\x51\x03" + (60000000 // BPM).to_bytes(3, "big")
+    last = 0
+    for tick, data in events:
+        track += varlen(tick - last) + data
+        last = tick
+    track += varlen(0) + b"\xff\x2f\x00"
+    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + b"MTrk" + struct.pack(">I", len(track)) + track)
+
+
+SESSION = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE qtractorSession>
+<session version="Qtractor 0.9.31" name="corvane">
+ <properties>
+  <sample-rate>{rate}</sample-rate>
+  <tempo>{bpm}</tempo>
+  <ticks-per-beat>{ticks}</ticks-per-beat>
+  <beats-per-bar>4</beats-per-bar>
+  <beat-divisor>2</beat-divisor>
+ </properties>
+ <state>
+  <loop-start>0</loop-start>
+  <loop-end>0</loop-end>
+  <punch-in>0</punch-in>
+  <punch-out>0</punch-out>
+ </state>
+ <devices>
+  <audio-engine>
+   <audio-bus name="Master" mode="duplex">
+    <monitor>false</monitor>
+    <channels>2</channels>
+    <auto-connect>false</auto-connect>
+   </audio-bus>
+  </audio-engine>
+  <midi-engine>
+   <midi-bus name="Master" mode="duplex">
+    <monitor>false</monitor>
+   </midi-bus>
+  </midi-engine>
+ </devices>
+ <tracks>
+  <track name="Corvane" type="midi">
+   <properties>
+    <input-bus>Master</input-bus>
+    <output-bus>Master</output-bus>
+    <midi-omni>false</midi-omni>
+    <midi-channel>0</midi-channel>
+   </properties>
+   <state>
+    <mute>false</mute>
+    <solo>false</solo>
+    <record>false</record>
+    <monitor>false</monitor>
+    <gain>1</gain>
+    <panning>0</panning>
+   </state>
+   <clips>
+    <clip name="clip">
+     <properties>
+      <name>clip</name>
+      <start>0</start>
+      <offset>0</offset>
+      <length>{length}</length>
+      <gain>1</gain>
+      <panning>0</panning>
+      <mute>false</mute>
+     </properties>
+     <midi-clip>
+      <filename>clip.mid</filename>
+      <track-channel>0</track-channel>
+     </midi-clip>
+    </clip>
+   </clips>
+   <plugins>
+    <plugin type="{type}">
+     <filename>{filename}</filename>
+     <index>0</index>
+     <label>Corvane</label>
+     <activated>true</activated>
+     <params/>
+    </plugin>
+    <audio-output-bus>false</audio-output-bus>
+   </plugins>
+  </track>
+ </tracks>
+</session>
+"""
+
+
+def write(folder, kind, plugin):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "clip.mid"), "wb") as f:
+        f.write(midi_file())
+    with open(os.path.join(folder, "session.qtr"), "w") as f:
+        f.write(SESSION.format(rate=RATE, bpm=BPM, ticks=TICKS, length=int(SECONDS * RATE), type=kind,
+                               filename=escape(plugin)))
+
+
+def read(path):
+    data = open(path, "rb").read()
+    pos, channels, bits = 12, None, None
+    while pos + 8 <= len(data):
+        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if cid == b"fmt ":
+            fmt, channels = struct.unpack("<HH", data[pos + 8:pos + 12])
+            bits = struct.unpack("<H", data[pos + 22:pos + 24])[0]
+        if cid == b"data":
+            body = data[pos + 8:pos + 8 + size]
+            if bits == 32 and fmt == 3:
+                samples = struct.unpack("<%df" % (len(body) // 4), body)
+            elif bits == 16:
+                samples = [v / 32768.0 for v in struct.unpack("<%dh" % (len(body) // 2), body)]
+            elif bits == 32:
+                samples = [v / 2147483648.0 for v in struct.unpack("<%di" % (len(body) // 4), body)]
+            else:
+                sys.exit("%s: %d-bit samples (format %d) not read" % (path, bits, fmt))
+            return [samples[c::channels] for c in range(channels)]
+        pos += 8 + size + (size & 1)
+    sys.exit("%s: no audio data" % path)
+
+
+def onset(x):
+    """The first sample above -50 dBFS."""
+    for i, v in enumerate(x):
+        if abs(v) > 0.003:
+            return i
+    return None
+
+
+def rms(x, start, end):
+    part = x[max(0, int(start)):max(0, int(end))]
+    return math.sqrt(sum(v * v for v in part) / len(part)) if part else 0.0
+
+
+def pitch(x, start, end):
+    """Autocorrelation pitch between 80 and 1000 Hz: the shortest period
+    whose correlation is near the strongest (the sub-oscillator an octave
+    down, and slowly beating unison voices, make longer periods as strong)."""
+    part = x[int(start):int(end)]
+    n = len(part) - RATE // 80
+    lags = range(RATE // 1000, RATE // 80)
+    values = {lag: sum(part[i] * part[i + lag] for i in range(0, n, 2)) for lag in lags}
+    strongest = max(values.values())
+    best = next(lag for lag in lags if values[lag] >= 0.85 * strongest and values[lag] >= values.get(lag - 1, 0) and
+                values[lag] >= values.get(lag + 1, 0))
+    a, b, c = values.get(best - 1, 0), values[best], values.get(best + 1, 0)
+    shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0
+    return RATE / (best + shift)
+
+
+def check(take_path, reference_path):
+    take, reference = read(take_path), read(reference_path)
+    failures = 0
+    take_start, reference_start = onset(take[0]), onset(reference[0])
+    if take_start is None:
+        print("FAIL: the take is silent")
+        return 1
+    first = NOTES[0][0]
+    for start, end, note, _, hz in NOTES:
+        # A window inside the note, away from its attack and its release.
+        a, b = (start - first + 0.2) * RATE, (end - first - 0.1) * RATE
+        for channel in range(2):
+            t = take[channel]
+            r = reference[channel]
+            if len(t) < take_start + b:
+                print("FAIL: the take ends before note %d does" % note)
+                return 1
+            heard = pitch(t, take_start + a, take_start + b)
+            level = 20 * math.log10(max(rms(t, take_start + a, take_start + b), 1e-9))
+            expected = 20 * math.log10(max(rms(r, reference_start + a, reference_start + b), 1e-9))
+            print("note %d channel %d: %.2f Hz (%.2f), %.2f dBFS (reference %.2f)" % (note, channel, heard, hz, level,
+                                                                                    expected))
+            if abs(heard / hz - 1) > 0.01:
+                print("FAIL: note %d plays at %.2f Hz, not %.2f" % (note, heard, hz))
+                failures += 1
+            if abs(level - expected) > 1.5:
+                print("FAIL: note %d at %.2f dBFS, the reference at %.2f" % (note, level, expected))
+                failures += 1
+    return failures
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "write":
+        write(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 4 and sys.argv[1] == "check":
+        sys.exit(1 if check(sys.argv[2], sys.argv[3]) else 0)
+    else:
+        sys.exit(__doc__)
