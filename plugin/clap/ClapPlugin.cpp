@@ -20,6 +20,7 @@
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin-features.h>
@@ -99,10 +100,14 @@ public:
         plugin.destroy = [](const clap_plugin_t* p) { delete &of(p); };
         plugin.activate = [](const clap_plugin_t* p, double rate, uint32_t, uint32_t maxFrames)
         { return of(p).activate(rate, maxFrames); };
-        plugin.deactivate = [](const clap_plugin_t* p) { of(p).processor->releaseResources(); };
+        plugin.deactivate = [](const clap_plugin_t* p) { of(p).deactivate(); };
         plugin.start_processing = [](const clap_plugin_t*) { return true; };
         plugin.stop_processing = [](const clap_plugin_t*) {};
-        plugin.reset = [](const clap_plugin_t* p) { of(p).processor->reset(); };
+        plugin.reset = [](const clap_plugin_t* p)
+        {
+            if (of(p).onAudioThread())
+                of(p).processor->reset();
+        };
         plugin.process = [](const clap_plugin_t* p, const clap_process_t* process) { return of(p).process(*process); };
         plugin.get_extension = [](const clap_plugin_t* p, const char* id) { return of(p).extension(id); };
         plugin.on_main_thread = [](const clap_plugin_t* p)
@@ -137,26 +142,44 @@ public:
             parameters[static_cast<size_t>(i)] =
                 dynamic_cast<juce::RangedAudioParameter*>(processor->getParameterState().getParameter(parameterIdAt(i)));
         hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
+        threadCheck = static_cast<const clap_host_thread_check_t*>(host->get_extension(host, CLAP_EXT_THREAD_CHECK));
         return true;
     }
 
+    // Where the host tells its threads apart, a call made on a thread CLAP does
+    // not allow for it is refused, rather than left to race the other thread.
+    bool onMainThread() const { return threadCheck == nullptr || threadCheck->is_main_thread(host); }
+    bool onAudioThread() const { return threadCheck == nullptr || threadCheck->is_audio_thread(host); }
+    /** The open window, to a caller on the main thread. */
+    ClapWindow* shownWindow() const { return onMainThread() ? window.get() : nullptr; }
+
     bool activate(double rate, uint32_t maxFrames)
     {
-        if (!(rate > 0.0) || maxFrames == 0)
+        if (!(rate > 0.0) || maxFrames == 0 || active || !onMainThread())
             return false;
         sampleRate = rate;
         processor->setPlayConfigDetails(0, 2, rate, static_cast<int>(maxFrames));
         processor->prepareToPlay(rate, static_cast<int>(maxFrames));
         // Room for a block's notes, so that gathering them never allocates on the audio thread.
         midi.ensureSize(maxMidiBytes);
+        active = true;
         return true;
+    }
+
+    void deactivate()
+    {
+        if (!active || !onMainThread())
+            return;
+        processor->releaseResources();
+        active = false;
     }
 
     // ---------------------------------------------------------------- process
 
     clap_process_status process(const clap_process_t& p)
     {
-        if (p.audio_outputs_count < 1 || p.audio_outputs[0].channel_count < 2 || p.audio_outputs[0].data32 == nullptr)
+        if (!active || p.audio_outputs_count < 1 || p.audio_outputs[0].channel_count < 2 ||
+            p.audio_outputs[0].data32 == nullptr || !onAudioThread())
             return CLAP_PROCESS_ERROR;
         if (p.transport != nullptr && (p.transport->flags & CLAP_TRANSPORT_HAS_TEMPO) != 0)
             playHead.bpm = p.transport->tempo;
@@ -271,6 +294,8 @@ public:
 
     void flush(const clap_input_events_t* in, const clap_output_events_t* out)
     {
+        if (active ? !onAudioThread() : !onMainThread())
+            return;
         const uint32_t count = in != nullptr ? in->size(in) : 0;
         for (uint32_t e = 0; e < count; ++e)
             if (const auto* event = in->get(in, e);
@@ -328,6 +353,8 @@ public:
 
     bool save(const clap_ostream_t& stream) const
     {
+        if (!onMainThread())
+            return false;
         juce::MemoryBlock data;
         processor->getStateInformation(data);
         const auto* bytes = static_cast<const char*>(data.getData());
@@ -343,6 +370,8 @@ public:
 
     bool load(const clap_istream_t& stream)
     {
+        if (!onMainThread())
+            return false;
         // Read no more than a state of ours can be (the parser's own limit, and
         // the binary wrapping), so a hostile stream cannot make us allocate.
         constexpr size_t limit = maxStateTextBytes + 64;
@@ -372,6 +401,8 @@ public:
     const juce::ScopedJuceInitialiser_GUI juceRunning; // JUCE and its message manager, on the host's main thread
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
+    const clap_host_thread_check_t* threadCheck = nullptr; // where the host offers it
+    bool active = false;                                   // between activate and deactivate
     std::unique_ptr<MessageLoop> messageLoop;
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::unique_ptr<ClapWindow> window; // while the host shows the editor
@@ -448,67 +479,71 @@ bool isX11Embedded(const char* api, bool isFloating)
     return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !isFloating;
 }
 
-const clap_plugin_gui_t gui{ [](const clap_plugin_t*, const char* api, bool isFloating)
-                             { return isX11Embedded(api, isFloating); },
-                             [](const clap_plugin_t*, const char** api, bool* isFloating)
-                             {
-                                 *api = CLAP_WINDOW_API_X11;
-                                 *isFloating = false;
-                                 return true;
-                             },
-                             [](const clap_plugin_t* p, const char* api, bool isFloating)
-                             {
-                                 auto& self = Instance::of(p);
-                                 if (!isX11Embedded(api, isFloating) || self.window != nullptr || !self.messageLoop->hasTimer())
-                                     return false;
-                                 self.window = std::make_unique<ClapWindow>(*self.processor);
-                                 return true;
-                             },
-                             [](const clap_plugin_t* p) { Instance::of(p).window.reset(); },
-                             [](const clap_plugin_t*, double) { return false; }, // JUCE follows the display's scale itself
-                             [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 if (window != nullptr)
-                                     window->getSize(*width, *height);
-                                 return window != nullptr;
-                             },
-                             [](const clap_plugin_t*) { return true; },
-                             [](const clap_plugin_t*, clap_gui_resize_hints_t* hints)
-                             {
-                                 *hints = { true, true, false, 0, 0 };
-                                 return true;
-                             },
-                             [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 if (window != nullptr)
-                                     window->adjustSize(*width, *height);
-                                 return window != nullptr;
-                             },
-                             [](const clap_plugin_t* p, uint32_t width, uint32_t height)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 return window != nullptr && window->setSize(width, height);
-                             },
-                             [](const clap_plugin_t* p, const clap_window_t* parent)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 return window != nullptr && parent != nullptr && isX11Embedded(parent->api, false) &&
-                                        window->setParent(parent->x11);
-                             },
-                             [](const clap_plugin_t*, const clap_window_t*) { return false; },
-                             [](const clap_plugin_t*, const char*) {},
-                             [](const clap_plugin_t* p)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 return window != nullptr && window->setVisible(true);
-                             },
-                             [](const clap_plugin_t* p)
-                             {
-                                 auto& window = Instance::of(p).window;
-                                 return window != nullptr && window->setVisible(false);
-                             } };
+const clap_plugin_gui_t gui{
+    [](const clap_plugin_t*, const char* api, bool isFloating) { return isX11Embedded(api, isFloating); },
+    [](const clap_plugin_t*, const char** api, bool* isFloating)
+    {
+        *api = CLAP_WINDOW_API_X11;
+        *isFloating = false;
+        return true;
+    },
+    [](const clap_plugin_t* p, const char* api, bool isFloating)
+    {
+        auto& self = Instance::of(p);
+        if (!isX11Embedded(api, isFloating) || self.window != nullptr || !self.messageLoop->hasTimer() || !self.onMainThread())
+            return false;
+        self.window = std::make_unique<ClapWindow>(*self.processor);
+        return true;
+    },
+    [](const clap_plugin_t* p)
+    {
+        if (Instance::of(p).onMainThread())
+            Instance::of(p).window.reset();
+    },
+    [](const clap_plugin_t*, double) { return false; }, // JUCE follows the display's scale itself
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        if (window != nullptr)
+            window->getSize(*width, *height);
+        return window != nullptr;
+    },
+    [](const clap_plugin_t*) { return true; },
+    [](const clap_plugin_t*, clap_gui_resize_hints_t* hints)
+    {
+        *hints = { true, true, false, 0, 0 };
+        return true;
+    },
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        if (window != nullptr)
+            window->adjustSize(*width, *height);
+        return window != nullptr;
+    },
+    [](const clap_plugin_t* p, uint32_t width, uint32_t height)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        return window != nullptr && window->setSize(width, height);
+    },
+    [](const clap_plugin_t* p, const clap_window_t* parent)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        return window != nullptr && parent != nullptr && isX11Embedded(parent->api, false) && window->setParent(parent->x11);
+    },
+    [](const clap_plugin_t*, const clap_window_t*) { return false; },
+    [](const clap_plugin_t*, const char*) {},
+    [](const clap_plugin_t* p)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        return window != nullptr && window->setVisible(true);
+    },
+    [](const clap_plugin_t* p)
+    {
+        auto* window = Instance::of(p).shownWindow();
+        return window != nullptr && window->setVisible(false);
+    }
+};
 
 const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id)
                                                 {

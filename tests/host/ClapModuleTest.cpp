@@ -14,6 +14,7 @@
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
@@ -66,6 +67,8 @@ struct ClapModule
         host.get_extension = [](const clap_host_t* h, const char* id) -> const void*
         {
             const auto& self = *static_cast<const ClapModule*>(h->host_data);
+            if (self.offersThreadCheck && std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
+                return &self.threadCheck;
             return self.offersTimers && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 ? &self.timers : nullptr;
         };
         host.request_restart = [](const clap_host_t*) {};
@@ -99,6 +102,17 @@ struct ClapModule
     }
 
     mutable std::atomic<int> callbacksAsked{ 0 }; // main-thread callbacks the plug-in asked for
+
+    // Threads told apart: the main thread is the one the module was opened
+    // on, any other is an audio thread.
+    bool offersThreadCheck = false;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    const clap_host_thread_check_t threadCheck{
+        [](const clap_host_t* h)
+        { return std::this_thread::get_id() == static_cast<const ClapModule*>(h->host_data)->mainThread; },
+        [](const clap_host_t* h)
+        { return std::this_thread::get_id() != static_cast<const ClapModule*>(h->host_data)->mainThread; }
+    };
 
     // Timers for the window (the test calls them): one id, its period kept.
     bool offersTimers = false;
@@ -492,6 +506,53 @@ TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysWhereThereAreNoTimers)
             EXPECT_LE(module.callbacksAsked.load(), 21);
         }
     }
+}
+
+TEST(ClapModule, RefusesCallsOnTheWrongThreadWhereTheHostTellsThreadsApart)
+{
+    ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    module.offersThreadCheck = true;
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
+    const auto* state = ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE);
+    const auto onAudioThread = [](auto&& call)
+    {
+        std::thread thread(call);
+        thread.join();
+    };
+    std::vector<float> left(256), right(256);
+    Events events;
+    events.note(CLAP_EVENT_NOTE_ON, 0, 57, 1.0);
+
+    bool activated = true;
+    onAudioThread([&] { activated = plugin->activate(plugin, 48000.0, 1, 256); });
+    EXPECT_FALSE(activated) << "activation off the main thread";
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+    EXPECT_EQ(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR) << "processing on the main thread";
+    clap_process_status status = CLAP_PROCESS_ERROR;
+    onAudioThread([&] { status = processBlock(plugin, left, right, events); });
+    EXPECT_EQ(status, CLAP_PROCESS_CONTINUE);
+    EXPECT_GT(std::abs(left.back()), 1e-4f) << "the note sounds";
+
+    const auto saved = saveState(plugin);
+    bool loaded = true;
+    onAudioThread([&] { loaded = loadState(plugin, saved); });
+    EXPECT_FALSE(loaded) << "a state loaded off the main thread";
+    EXPECT_TRUE(loadState(plugin, saved));
+    onAudioThread(
+        [&]
+        {
+            clap_ostream_t discard{ nullptr, [](const clap_ostream_t*, const void*, uint64_t size)
+                                    { return static_cast<int64_t>(size); } };
+            EXPECT_FALSE(state->save(plugin, &discard)) << "a state saved off the main thread";
+        });
+
+    onAudioThread([&] { plugin->deactivate(plugin); });
+    EXPECT_FALSE(plugin->activate(plugin, 48000.0, 1, 256)) << "still active: deactivation off the main thread refused";
+    plugin->deactivate(plugin);
+    EXPECT_TRUE(plugin->activate(plugin, 44100.0, 1, 512));
+    plugin->deactivate(plugin);
 }
 
 TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
