@@ -1,6 +1,7 @@
 // Counts heap allocations made by the calling thread while processBlock runs.
 // operator new and the C allocation functions are replaced for this binary,
-// except under AddressSanitizer, which owns the allocator (the tests skip there).
+// except under AddressSanitizer or ThreadSanitizer, which own the allocator
+// (the tests skip there).
 
 #include "support/ProcessorHarness.h"
 
@@ -10,7 +11,11 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_SANITIZER_ALLOCATOR 1
+#endif
+
+#if defined(CORVANE_SANITIZER_ALLOCATOR)
 constexpr bool allocatorReplaced = false;
 #else
 constexpr bool allocatorReplaced = true;
@@ -38,7 +43,7 @@ struct CountAllocations
 };
 } // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(CORVANE_SANITIZER_ALLOCATOR)
 extern "C" void* malloc(size_t size)
 {
     noteAllocation();

@@ -14,7 +14,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); return 1; fi; }
 app_id=example.olvenna.Corvane
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1
@@ -130,7 +130,7 @@ check "every file's time is the build's date" $?
 tool="$root/usr/bin/corvane-render"
 for bundle in usr/lib/vst3/Corvane.vst3 usr/lib/lv2/Corvane.lv2 usr/lib/clap/Corvane.clap; do
   "$tool" render --plugin "$root/$bundle" --seconds 1 --out "$work/render.wav" 2> "$work/render.log"
-  check "the packaged tool renders /$bundle" $?
+  check "the packaged tool renders /$bundle" $? || tail -20 "$work/render.log"
   ! grep -q "peak -INF" "$work/render.log"; check "/$bundle sounds" $?
 done
 grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Corvane.lv2/dsp.ttl"; check "the LV2 plug-in's version" $?
