@@ -12,7 +12,7 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CORVANE_SANITIZER_ALLOCATOR 1
+# define CORVANE_SANITIZER_ALLOCATOR 1
 #endif
 
 #if defined(CORVANE_SANITIZER_ALLOCATOR)

@@ -28,11 +28,31 @@ int snd_seq_open(snd_seq_t** handle, const char* name, int streams, int mode)
     *handle = &stub;
     return 0;
 }
-int snd_seq_close(snd_seq_t* seq) { (void)seq; return 0; }
-int snd_seq_client_id(snd_seq_t* seq) { (void)seq; return 128; }
-int snd_seq_set_client_name(snd_seq_t* seq, const char* name) { (void)seq, (void)name; return 0; }
-int snd_seq_alloc_queue(snd_seq_t* seq) { (void)seq; return 0; }
-int snd_seq_free_queue(snd_seq_t* seq, int q) { (void)seq, (void)q; return 0; }
+int snd_seq_close(snd_seq_t* seq)
+{
+    (void)seq;
+    return 0;
+}
+int snd_seq_client_id(snd_seq_t* seq)
+{
+    (void)seq;
+    return 128;
+}
+int snd_seq_set_client_name(snd_seq_t* seq, const char* name)
+{
+    (void)seq, (void)name;
+    return 0;
+}
+int snd_seq_alloc_queue(snd_seq_t* seq)
+{
+    (void)seq;
+    return 0;
+}
+int snd_seq_free_queue(snd_seq_t* seq, int q)
+{
+    (void)seq, (void)q;
+    return 0;
+}
 int snd_seq_control_queue(snd_seq_t* seq, int q, int type, int value, snd_seq_event_t* ev)
 {
     (void)seq, (void)q, (void)type, (void)value, (void)ev;
@@ -43,7 +63,11 @@ int snd_seq_create_simple_port(snd_seq_t* seq, const char* name, unsigned int ca
     (void)seq, (void)name, (void)caps, (void)type;
     return next_port++;
 }
-int snd_seq_delete_simple_port(snd_seq_t* seq, int port) { (void)seq, (void)port; return 0; }
+int snd_seq_delete_simple_port(snd_seq_t* seq, int port)
+{
+    (void)seq, (void)port;
+    return 0;
+}
 int snd_seq_get_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info)
 {
     (void)seq;
@@ -51,7 +75,11 @@ int snd_seq_get_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info)
     snd_seq_port_info_set_port(info, port);
     return 0;
 }
-int snd_seq_set_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info) { (void)seq, (void)port, (void)info; return 0; }
+int snd_seq_set_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info)
+{
+    (void)seq, (void)port, (void)info;
+    return 0;
+}
 int snd_seq_get_any_client_info(snd_seq_t* seq, int client, snd_seq_client_info_t* info)
 {
     (void)seq, (void)client, (void)info;
@@ -62,16 +90,56 @@ int snd_seq_get_any_port_info(snd_seq_t* seq, int client, int port, snd_seq_port
     (void)seq, (void)client, (void)port, (void)info;
     return -ENOENT;
 }
-int snd_seq_query_next_client(snd_seq_t* seq, snd_seq_client_info_t* info) { (void)seq, (void)info; return -ENOENT; }
-int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info) { (void)seq, (void)info; return -ENOENT; }
-int snd_seq_query_port_subscribers(snd_seq_t* seq, snd_seq_query_subscribe_t* subs) { (void)seq, (void)subs; return -ENOENT; }
-int snd_seq_subscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) { (void)seq, (void)sub; return 0; }
-int snd_seq_unsubscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) { (void)seq, (void)sub; return 0; }
-int snd_seq_get_queue_status(snd_seq_t* seq, int q, snd_seq_queue_status_t* status) { (void)seq, (void)q, (void)status; return 0; }
-int snd_seq_get_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo) { (void)seq, (void)q, (void)tempo; return 0; }
-int snd_seq_set_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo) { (void)seq, (void)q, (void)tempo; return 0; }
-int snd_seq_set_queue_timer(snd_seq_t* seq, int q, snd_seq_queue_timer_t* timer) { (void)seq, (void)q, (void)timer; return 0; }
-int snd_seq_poll_descriptors_count(snd_seq_t* seq, short events) { (void)seq, (void)events; return 1; }
+int snd_seq_query_next_client(snd_seq_t* seq, snd_seq_client_info_t* info)
+{
+    (void)seq, (void)info;
+    return -ENOENT;
+}
+int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info)
+{
+    (void)seq, (void)info;
+    return -ENOENT;
+}
+int snd_seq_query_port_subscribers(snd_seq_t* seq, snd_seq_query_subscribe_t* subs)
+{
+    (void)seq, (void)subs;
+    return -ENOENT;
+}
+int snd_seq_subscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub)
+{
+    (void)seq, (void)sub;
+    return 0;
+}
+int snd_seq_unsubscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub)
+{
+    (void)seq, (void)sub;
+    return 0;
+}
+int snd_seq_get_queue_status(snd_seq_t* seq, int q, snd_seq_queue_status_t* status)
+{
+    (void)seq, (void)q, (void)status;
+    return 0;
+}
+int snd_seq_get_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo)
+{
+    (void)seq, (void)q, (void)tempo;
+    return 0;
+}
+int snd_seq_set_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo)
+{
+    (void)seq, (void)q, (void)tempo;
+    return 0;
+}
+int snd_seq_set_queue_timer(snd_seq_t* seq, int q, snd_seq_queue_timer_t* timer)
+{
+    (void)seq, (void)q, (void)timer;
+    return 0;
+}
+int snd_seq_poll_descriptors_count(snd_seq_t* seq, short events)
+{
+    (void)seq, (void)events;
+    return 1;
+}
 int snd_seq_poll_descriptors(snd_seq_t* seq, struct pollfd* fds, unsigned int space, short events)
 {
     (void)seq;
@@ -88,10 +156,38 @@ int snd_seq_event_input(snd_seq_t* seq, snd_seq_event_t** ev)
     *ev = NULL;
     return -EAGAIN;
 }
-int snd_seq_event_input_pending(snd_seq_t* seq, int fetch) { (void)seq, (void)fetch; return 0; }
-int snd_seq_event_output(snd_seq_t* seq, snd_seq_event_t* ev) { (void)seq, (void)ev; return 0; }
-int snd_seq_event_output_direct(snd_seq_t* seq, snd_seq_event_t* ev) { (void)seq, (void)ev; return 0; }
-int snd_seq_drain_output(snd_seq_t* seq) { (void)seq; return 0; }
-int snd_seq_drop_output(snd_seq_t* seq) { (void)seq; return 0; }
-int snd_seq_drop_input(snd_seq_t* seq) { (void)seq; return 0; }
-int snd_seq_remove_events(snd_seq_t* seq, snd_seq_remove_events_t* rmp) { (void)seq, (void)rmp; return 0; }
+int snd_seq_event_input_pending(snd_seq_t* seq, int fetch)
+{
+    (void)seq, (void)fetch;
+    return 0;
+}
+int snd_seq_event_output(snd_seq_t* seq, snd_seq_event_t* ev)
+{
+    (void)seq, (void)ev;
+    return 0;
+}
+int snd_seq_event_output_direct(snd_seq_t* seq, snd_seq_event_t* ev)
+{
+    (void)seq, (void)ev;
+    return 0;
+}
+int snd_seq_drain_output(snd_seq_t* seq)
+{
+    (void)seq;
+    return 0;
+}
+int snd_seq_drop_output(snd_seq_t* seq)
+{
+    (void)seq;
+    return 0;
+}
+int snd_seq_drop_input(snd_seq_t* seq)
+{
+    (void)seq;
+    return 0;
+}
+int snd_seq_remove_events(snd_seq_t* seq, snd_seq_remove_events_t* rmp)
+{
+    (void)seq, (void)rmp;
+    return 0;
+}
