@@ -31,7 +31,7 @@ if [ "$resize" != "-" ]; then
 fi
 xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 "$closer" "$window"
-wait "$pid"
+quit_status "$pid"
 SH
 }
 

@@ -33,17 +33,15 @@ else
   failures=$((failures + 1))
   kill "$pid"
 fi
-for _ in $(seq 1 40); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.25
-done
-if kill -0 "$pid" 2> /dev/null; then
+quit_status "$pid"
+status=$?
+if [ "$status" -eq 124 ]; then
   echo "FAIL: still running after its window was closed"
-  kill -9 "$pid"
+  failures=$((failures + 1))
+elif [ "$status" -ne 0 ]; then
+  echo "FAIL: exit status $status"
+  cat "$log"
   failures=$((failures + 1))
 fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; failures=$((failures + 1)); }
 echo "$((4 - failures < 0 ? 0 : 4 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -20,3 +20,18 @@ find_window() { # pid
   done
   echo "$window"
 }
+
+# Waits for the program to quit after its window was closed: its exit status,
+# or 124 (and the program killed) when it is still running 10 s later.
+quit_status() { # pid
+  for _ in $(seq 1 40); do
+    kill -0 "$1" 2> /dev/null || break
+    sleep 0.25
+  done
+  if kill -0 "$1" 2> /dev/null; then
+    kill -9 "$1"
+    wait "$1" 2> /dev/null
+    return 124
+  fi
+  wait "$1"
+}
