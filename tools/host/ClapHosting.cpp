@@ -6,7 +6,11 @@
 // deinitialised before it is closed; the plug-in is initialised, activated
 // before it processes and deactivated before it is destroyed; events go in
 // sorted by time; a parameter the host sets reaches the plug-in as a value
-// event at the start of the next block (or through flush while inactive).
+// event at the start of the next block (or through flush while it does not
+// process). The main thread is the one the plug-in was made on, and makes
+// every main-thread call; the audio-thread calls (processing, its start and
+// stop, flush while active) are made on an audio thread of the host's, never
+// on the main thread; the host tells the plug-in which is which (thread-check).
 
 #include "ClapHosting.h"
 
@@ -19,6 +23,7 @@
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
@@ -27,17 +32,75 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace corvane::host
 {
 namespace
 {
+
+/** The host's audio thread: each audio-thread call is made there while the
+    caller waits for it (the tool renders offline, one block after another). */
+class AudioThread
+{
+public:
+    AudioThread() = default;
+    ~AudioThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    template <typename Call> void run(Call&& call)
+    {
+        using Callable = std::remove_reference_t<Call>;
+        std::unique_lock<std::mutex> lock(mutex);
+        job = [](void* callable) { (*static_cast<Callable*>(callable))(); };
+        context = &call;
+        pending = true;
+        wake.notify_all();
+        done.wait(lock, [this] { return !pending; });
+    }
+
+    bool isCurrent() const noexcept { return std::this_thread::get_id() == id; }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            wake.wait(lock, [this] { return pending || quit; });
+            if (!pending)
+                return;
+            job(context);
+            pending = false;
+            done.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    void (*job)(void*) = nullptr;
+    void* context = nullptr;
+    bool pending = false, quit = false;
+    std::thread thread{ [this] { loop(); } };
+    const std::thread::id id = thread.get_id();
+};
 
 /** The module: opened once, its entry initialised, closed when the last user goes. */
 class ClapModule
@@ -212,7 +275,11 @@ public:
         host.vendor = "Olvenna";
         host.url = "";
         host.version = "1.0.0";
-        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.get_extension = [](const clap_host_t* h, const char* id) -> const void*
+        {
+            const auto& self = *static_cast<const ClapInstance*>(h->host_data);
+            return std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0 ? &self.threadCheck : nullptr;
+        };
         host.request_restart = [](const clap_host_t*) {};
         host.request_process = [](const clap_host_t*) {};
         host.request_callback = [](const clap_host_t*) {};
@@ -291,7 +358,8 @@ public:
         flushPending();
         inputs.reserve(4096);
         active = plugin->activate(plugin, sampleRate, 1, static_cast<uint32_t>(std::max(1, maximumBlock)));
-        processing = active && plugin->start_processing(plugin);
+        if (active)
+            audio.run([this] { processing = plugin->start_processing(plugin); });
         rate = sampleRate;
     }
     void releaseResources() override { deactivate(); }
@@ -341,7 +409,7 @@ public:
         process.audio_outputs_count = 1;
         process.in_events = inputs.get();
         process.out_events = output.get();
-        plugin->process(plugin, &process);
+        audio.run([&] { plugin->process(plugin, &process); });
     }
 
     // ---------------------------------------------------------------- state
@@ -450,19 +518,31 @@ private:
         for (const auto& [id, value] : pending)
             inputs.add(valueEvent(0, id, value).header);
         pending.clear();
-        params->flush(plugin, inputs.get(), output.get());
+        auto flush = [this] { params->flush(plugin, inputs.get(), output.get()); };
+        if (active)
+            audio.run(flush);
+        else
+            flush();
     }
 
     void deactivate()
     {
         if (processing)
-            plugin->stop_processing(plugin);
+            audio.run([this] { plugin->stop_processing(plugin); });
         if (active)
             plugin->deactivate(plugin);
         processing = active = false;
     }
 
+    bool isMainThread() const noexcept { return std::this_thread::get_id() == mainThread; }
+
     std::shared_ptr<ClapModule> module;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    AudioThread audio;
+    const clap_host_thread_check_t threadCheck{ [](const clap_host_t* h)
+                                                { return static_cast<const ClapInstance*>(h->host_data)->isMainThread(); },
+                                                [](const clap_host_t* h)
+                                                { return static_cast<const ClapInstance*>(h->host_data)->audio.isCurrent(); } };
     clap_host_t host{};
     const clap_plugin_t* plugin = nullptr;
     clap_plugin_descriptor_t description{};
