@@ -11,6 +11,8 @@
 # Installs Qtractor, JACK and Xvfb when they are missing (as root, or with sudo
 # without a password). ALSA_STUB stands in for the ALSA sequencer on machines
 # without sound devices, where Qtractor would not start its MIDI engine.
+# QTRACTOR_TEST_FORMATS="LV2" runs one format only; QTRACTOR_TEST_KEEP=1 keeps
+# the work folder (sessions, takes, Qtractor's and JACK's logs) and names it.
 set -u
 tool="$(realpath "$1")"
 clap="$(realpath "$2")"
