@@ -1,7 +1,8 @@
 # Helpers for the tests that start the standalone program on a virtual display
 # (sourced). prepare_display gives the bare server the window-manager atoms
 # programs look up, and keeps them (corvane-close-window --atoms) until
-# release_display; find_window prints the program's window, or nothing.
+# release_display; find_window prints the program's window, or nothing;
+# quit_status waits for the program to quit.
 
 prepare_display() { # closer
   exec 3< <("$1" --atoms)
@@ -12,10 +13,16 @@ prepare_display() { # closer
 release_display() { kill "${display_keeper:-}" 2> /dev/null; }
 
 find_window() { # pid
-  local window=""
+  # The window once it is set up (it carries the program's icon and takes a
+  # close request): a slow start (the sanitizer builds) may show an early
+  # window first, which the program replaces. After 20 s, the last window seen.
+  local window="" properties
   for _ in $(seq 1 80); do
-    window="$(xdotool search --pid "$1" --name '^Corvane$' 2> /dev/null | head -1)"
-    [ -n "$window" ] && break
+    window="$(xdotool search --pid "$1" --name '^Corvane$' 2> /dev/null | tail -1)"
+    if [ -n "$window" ]; then
+      properties="$(xprop -id "$window" _NET_WM_ICON WM_PROTOCOLS 2> /dev/null)"
+      grep -q '^_NET_WM_ICON(CARDINAL)' <<< "$properties" && grep -q 'WM_DELETE_WINDOW' <<< "$properties" && break
+    fi
     sleep 0.25
   done
   echo "$window"
