@@ -16,19 +16,9 @@ vst3="$2"
 lv2="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-if ! command -v ardour7-lua > /dev/null || ! command -v ardour7-export > /dev/null; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if sudo -n true 2> /dev/null; then sudo_cmd=(sudo -n); else
-      echo "SKIP: Ardour 7 is not installed, and installing it needs root"
-      exit 77
-    fi
-  fi
-  echo "installing Ardour 7 (Debian's package ardour)"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends ardour > /dev/null ||
-    { echo "FAIL: cannot install Ardour"; exit 1; }
-fi
+# shellcheck source=../support/debian_packages.sh
+source "$here/../support/debian_packages.sh"
+command -v ardour7-lua > /dev/null && command -v ardour7-export > /dev/null || install_packages ardour
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -15,48 +15,17 @@ usage: check_export.py EXPORT.wav REFERENCE.wav AUTOMATION_SAMPLE
   automation point than before it.
 """
 import math
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sound import pitch, read_wav, rms  # noqa: E402
 
 RATE = 48000
 
 
-def read(path):
-    data = open(path, "rb").read()
-    pos = 12
-    channels = None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if cid == b"fmt ":
-            channels = struct.unpack("<H", data[pos + 10:pos + 12])[0]
-        if cid == b"data":
-            samples = struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
-            return [samples[c::channels] for c in range(channels)]
-        pos += 8 + size + (size & 1)
-    sys.exit("%s: no audio data" % path)
-
-
-def rms(x, start, end):
-    part = x[int(start * RATE):int(end * RATE)]
-    return math.sqrt(sum(v * v for v in part) / len(part))
-
-
-def pitch(x, start, end):
-    """Autocorrelation pitch between 80 and 1000 Hz."""
-    part = x[int(start * RATE):int(end * RATE)]
-    n = len(part) - RATE // 80
-    def corr(lag):
-        return sum(part[i] * part[i + lag] for i in range(0, n, 2))
-    lags = range(RATE // 1000, RATE // 80)
-    values = {lag: corr(lag) for lag in lags}
-    best = max(lags, key=lambda lag: values[lag])
-    a, b, c = values.get(best - 1, 0), values[best], values.get(best + 1, 0)
-    shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0
-    return RATE / (best + shift)
-
-
 def main():
-    export, reference = read(sys.argv[1]), read(sys.argv[2])
+    export, reference = read_wav(sys.argv[1]), read_wav(sys.argv[2])
     at = int(sys.argv[3])
     failures = []
     if len(export) != 2 or len(export[0]) != len(reference[0]):
@@ -74,7 +43,7 @@ def main():
     if worst > 1e-5:
         failures.append("differs from the render tool by %.3g at sample %d" % (worst, where))
 
-    f = pitch(export[0], 0.15, 0.65)
+    f = pitch(export[0], 0.15 * RATE, 0.65 * RATE, RATE)
     if abs(f / 220.0 - 1) > 0.01:
         failures.append("first note at %.2f Hz, not 220 Hz" % f)
 
@@ -84,7 +53,7 @@ def main():
         if not -40 <= db <= -3:
             failures.append("channel %d peaks at %.1f dBFS" % (c, db))
 
-    before, after = rms(export[0], 2.15, 2.45), rms(export[0], at / RATE + 0.05, at / RATE + 0.35)
+    before, after = rms(export[0], 2.15 * RATE, 2.45 * RATE), rms(export[0], at + 0.05 * RATE, at + 0.35 * RATE)
     drop = 20 * math.log10(before / after) if after > 0 else 999
     if drop < 3:
         failures.append("the automation lowers the held note by %.1f dB only" % drop)

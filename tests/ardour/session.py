@@ -9,8 +9,10 @@ usage: session.py SESSION_DIR SESSION_NAME PHRASE_OUT.mid
 """
 import os
 import re
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import sound  # noqa: E402
 
 TICKS_PER_BEAT = 1920          # Ardour's beat ticks, also used for the file
 SUPERCLOCKS_PER_SECOND = 282240000
@@ -25,29 +27,9 @@ REGION_BEATS = 10
 
 
 def midi_file():
-    events = []
-    for start, length, note, velocity in PHRASE:
-        events.append((round(start * TICKS_PER_BEAT), 1, bytes([0x90, note, velocity])))
-        events.append((round((start + length) * TICKS_PER_BEAT), 0, bytes([0x80, note, 0])))
-    events.sort(key=lambda e: (e[0], e[1]))
-    track = bytearray()
-    now = 0
-    tempo = 60000000 // BPM
-    track += b"\x00\xff\x51\x03" + tempo.to_bytes(3, "big")
-    for tick, _, data in events:
-        track += varlen(tick - now) + data
-        now = tick
-    track += b"\x00\xff\x2f\x00"
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS_PER_BEAT) + b"MTrk" + struct.pack(">I", len(track)) + bytes(track)
-
-
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append((value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(reversed(out))
+    notes = [(round(start * TICKS_PER_BEAT), round((start + length) * TICKS_PER_BEAT), note, velocity)
+             for start, length, note, velocity in PHRASE]
+    return sound.midi_file(notes, TICKS_PER_BEAT, BPM)
 
 
 def main():

@@ -27,19 +27,9 @@ command -v qtractor > /dev/null || missing+=(qtractor)
 command -v jackd > /dev/null && command -v jack_rec > /dev/null || missing+=(jackd2)
 command -v Xvfb > /dev/null || missing+=(xvfb)
 command -v xdotool > /dev/null || missing+=(xdotool)
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if sudo -n true 2> /dev/null; then sudo_cmd=(sudo -n); else
-      echo "SKIP: ${missing[*]} not installed, and installing needs root"
-      exit 77
-    fi
-  fi
-  echo "installing ${missing[*]} (Debian's packages)"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null ||
-    { echo "FAIL: cannot install ${missing[*]}"; exit 1; }
-fi
+# shellcheck source=../support/debian_packages.sh
+source "$here/../support/debian_packages.sh"
+install_packages "${missing[@]}"
 
 work="$(mktemp -d)"
 pids=()

@@ -19,9 +19,11 @@ between the notes' tails is not asked for (the reverb's tail is long).
 """
 import math
 import os
-import struct
 import sys
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sound import midi_file as standard_midi_file, pitch, read_wav, rms  # noqa: E402
 
 RATE = 48000
 TICKS = 960  # per beat
@@ -31,29 +33,10 @@ NOTES = [(0.5, 1.5, 57, 100, 220.0), (2.0, 3.0, 64, 50, 329.63)]
 SECONDS = 4.0
 
 
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, (value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(out)
-
-
 def midi_file():
-    ticks = lambda s: int(round(s * BPM / 60 * TICKS))
-    events = []
-    for start, end, note, velocity, _ in NOTES:
-        events.append((ticks(start), bytes([0x90, note, velocity])))
-        events.append((ticks(end), bytes([0x80, note, 0])))
-    events.sort(key=lambda e: e[0])
-    track = varlen(0) + b"\xff\x51\x03" + (60000000 // BPM).to_bytes(3, "big")
-    last = 0
-    for tick, data in events:
-        track += varlen(tick - last) + data
-        last = tick
-    track += varlen(0) + b"\xff\x2f\x00"
-    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + b"MTrk" + struct.pack(">I", len(track)) + track)
+    ticks = lambda seconds: int(round(seconds * BPM / 60 * TICKS))
+    return standard_midi_file([(ticks(start), ticks(end), note, velocity) for start, end, note, velocity, _ in NOTES],
+                              TICKS, BPM)
 
 
 SESSION = """<?xml version="1.0" encoding="UTF-8"?>
@@ -144,29 +127,6 @@ def write(folder, kind, plugin):
                                filename=escape(plugin)))
 
 
-def read(path):
-    data = open(path, "rb").read()
-    pos, channels, bits = 12, None, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if cid == b"fmt ":
-            fmt, channels = struct.unpack("<HH", data[pos + 8:pos + 12])
-            bits = struct.unpack("<H", data[pos + 22:pos + 24])[0]
-        if cid == b"data":
-            body = data[pos + 8:pos + 8 + size]
-            if bits == 32 and fmt == 3:
-                samples = struct.unpack("<%df" % (len(body) // 4), body)
-            elif bits == 16:
-                samples = [v / 32768.0 for v in struct.unpack("<%dh" % (len(body) // 2), body)]
-            elif bits == 32:
-                samples = [v / 2147483648.0 for v in struct.unpack("<%di" % (len(body) // 4), body)]
-            else:
-                sys.exit("%s: %d-bit samples (format %d) not read" % (path, bits, fmt))
-            return [samples[c::channels] for c in range(channels)]
-        pos += 8 + size + (size & 1)
-    sys.exit("%s: no audio data" % path)
-
-
 def onset(x):
     """The first sample above -50 dBFS."""
     for i, v in enumerate(x):
@@ -175,29 +135,8 @@ def onset(x):
     return None
 
 
-def rms(x, start, end):
-    part = x[max(0, int(start)):max(0, int(end))]
-    return math.sqrt(sum(v * v for v in part) / len(part)) if part else 0.0
-
-
-def pitch(x, start, end):
-    """Autocorrelation pitch between 80 and 1000 Hz: the shortest period
-    whose correlation is near the strongest (the sub-oscillator an octave
-    down, and slowly beating unison voices, make longer periods as strong)."""
-    part = x[int(start):int(end)]
-    n = len(part) - RATE // 80
-    lags = range(RATE // 1000, RATE // 80)
-    values = {lag: sum(part[i] * part[i + lag] for i in range(0, n, 2)) for lag in lags}
-    strongest = max(values.values())
-    best = next(lag for lag in lags if values[lag] >= 0.85 * strongest and values[lag] >= values.get(lag - 1, 0) and
-                values[lag] >= values.get(lag + 1, 0))
-    a, b, c = values.get(best - 1, 0), values[best], values.get(best + 1, 0)
-    shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0
-    return RATE / (best + shift)
-
-
 def check(take_path, reference_path):
-    take, reference = read(take_path), read(reference_path)
+    take, reference = read_wav(take_path), read_wav(reference_path)
     failures = 0
     take_start, reference_start = onset(take[0]), onset(reference[0])
     if take_start is None:
@@ -213,7 +152,7 @@ def check(take_path, reference_path):
             if len(t) < take_start + b:
                 print("FAIL: the take ends before note %d does" % note)
                 return 1
-            heard = pitch(t, take_start + a, take_start + b)
+            heard = pitch(t, take_start + a, take_start + b, RATE)
             level = 20 * math.log10(max(rms(t, take_start + a, take_start + b), 1e-9))
             expected = 20 * math.log10(max(rms(r, reference_start + a, reference_start + b), 1e-9))
             print("note %d channel %d: %.2f Hz (%.2f), %.2f dBFS (reference %.2f)" % (note, channel, heard, hz, level,
