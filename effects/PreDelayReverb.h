@@ -26,7 +26,8 @@ public:
         reverb, and ends the smoothing of the settings given so far. */
     void prepare(double newSampleRate);
 
-    /** Clears the pre-delay lines and the reverb and restarts the wobble. */
+    /** Clears the pre-delay lines and the reverb, restarts the wobble and ends
+        the smoothing of the settings given so far. */
     void reset() noexcept;
 
     /** Reverb settings for the coming block (each field 0..1). */

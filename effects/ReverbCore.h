@@ -79,9 +79,12 @@ public:
             smoother->reset(sampleRate, 0.01);
     }
 
-    /** Clears every filter. */
+    /** Clears every filter and ends the smoothing of the settings given so far
+        (as setSampleRate leaves them). */
     void reset() noexcept
     {
+        for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+            smoother->setCurrentAndTargetValue(smoother->getTargetValue());
         for (auto& channel : comb)
             for (auto& filter : channel)
                 filter.clear();

@@ -33,18 +33,33 @@ SynthEngine::SynthEngine() noexcept
 void SynthEngine::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
-    ageCounter = 0;
     ampEnvelopes.sampleRate = sampleRate;
     filterEnvelopes.sampleRate = sampleRate;
+    reset();
+}
+
+void SynthEngine::reset() noexcept
+{
+    ageCounter = 0;
     for (int v = 0; v < numVoices; ++v)
-    {
-        voices[v].prepare();
-        slotLanes.resetOscillators(v);
-        slotLanes.resetFilters(v);
-    }
+        silenceVoice(v);
     frame = SampleFrame{};
     pitchLfo.prepare(sampleRate);
     filterLfo.prepare(sampleRate);
+}
+
+void SynthEngine::silenceVoice(int index) noexcept
+{
+    voices[index].prepare();
+    slotLanes.resetOscillators(index);
+    slotLanes.resetFilters(index);
+}
+
+void SynthEngine::chokeNote(int note) noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        if (voices[v].isActive() && (note < 0 || voices[v].getNote() == note))
+            silenceVoice(v);
 }
 
 void SynthEngine::startVoice(int index, int note, float velocity, const EngineParams& params)

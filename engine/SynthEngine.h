@@ -43,6 +43,14 @@ public:
     /** Releases all 16 voices. */
     void allNotesOff();
 
+    /** Silences every voice playing this note at once, without a release
+        (note < 0: every voice). */
+    void chokeNote(int note) noexcept;
+
+    /** Back to the state prepare left (every voice silent, both LFOs and the
+        age count restarted), at the same sample rate; never allocates. */
+    void reset() noexcept;
+
     /** The block's settings (every field but the cutoff, which render takes) and
         its tempo in BPM (20..300), for the runs to come. */
     void setParameters(const EngineParams& params, float bpm) noexcept;
@@ -62,6 +70,7 @@ private:
     friend struct test::Internals;
 
     void startVoice(int index, int note, float velocity, const EngineParams& params);
+    void silenceVoice(int index) noexcept;
 
     SynthVoice voices[numVoices];
     lanes::EnvelopeLanes ampEnvelopes, filterEnvelopes; // voice v is lane v

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace corvane
@@ -223,6 +224,26 @@ juce::ValueTree parameterStateTree(juce::AudioProcessorValueTreeState& state)
     return stateTreeOf(state, values);
 }
 
+std::optional<float> positionHolding(const juce::RangedAudioParameter& parameter, float value) noexcept
+{
+    // What the state tree holds for a position: the parameter's value there,
+    // read back through its position once more.
+    const auto held = [&parameter](float position)
+    { return parameter.convertFrom0to1(parameter.convertTo0to1(parameter.convertFrom0to1(position))); };
+    const float start = parameter.convertTo0to1(value);
+    float below = start, above = start;
+    for (int step = 0; step < 64; ++step)
+    {
+        if (std::equal_to<float>()(held(below), value))
+            return below;
+        if (std::equal_to<float>()(held(above), value))
+            return above;
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, 1.0f);
+    }
+    return std::nullopt;
+}
+
 juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::AudioProcessorValueTreeState& state)
 {
     // The text of each parameter's entry, as the state tree would read it: a
@@ -266,7 +287,9 @@ juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::Audio
             {
                 // Beyond the float range is beyond every parameter's range: held to the nearest end.
                 const auto inRange = static_cast<float>(juce::jlimit(-1.0e30, 1.0e30, entry));
-                value = parameter->convertFrom0to1(parameter->convertTo0to1(inRange));
+                value = positionHolding(*parameter, inRange).has_value()
+                            ? inRange
+                            : parameter->convertFrom0to1(parameter->convertTo0to1(inRange));
             }
             else
                 value = state.getRawParameterValue(id)->load();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace corvane
 {
@@ -53,13 +54,22 @@ std::unique_ptr<juce::XmlElement> parseBoundedXmlBlock(const void* data, int siz
     gives the same bytes. */
 juce::ValueTree parameterStateTree(juce::AudioProcessorValueTreeState& state);
 
+/** The 0..1 position at which the value tree state holds exactly this value
+    of the parameter (what it reads out, saves and plays), if there is one
+    near the value's own position. JUCE's state holds a position's value
+    converted to a position and back once more, which need not give the value
+    a state saved; every value it has held has such a position, so a saved
+    song restored there plays and saves again exactly as it was saved. */
+std::optional<float> positionHolding(const juce::RangedAudioParameter& parameter, float value) noexcept;
+
 /** The parameter tree to hand to the value tree state when restoring the saved
     root element, in parameterStateTree's order. Each value is taken as JUCE's
     state tree would take it (from any child of the root with the parameter's
     id, the last such child, its last value attribute) and put in the
-    parameter's range; a parameter without such an entry takes its default, so
-    a song opens the same in any instance. A value that is not a finite number
-    keeps the parameter's current value. */
+    parameter's range (kept exactly where positionHolding finds it a
+    position); a parameter without such an entry takes its default, so a song
+    opens the same in any instance. A value that is not a finite number keeps
+    the parameter's current value. */
 juce::ValueTree restoredParameterState(const juce::XmlElement& root, juce::AudioProcessorValueTreeState& state);
 
 } // namespace corvane

@@ -50,6 +50,23 @@ void Arpeggiator::forgetAll() noexcept
     directSounding.fill(false);
 }
 
+void Arpeggiator::forgetKey(int note) noexcept
+{
+    if (note < 0)
+    {
+        forgetAll();
+        return;
+    }
+    const auto n = static_cast<size_t>(note);
+    heldNotes[n] = false;
+    directSounding[n] = false;
+    if (arpSounding[n])
+    {
+        arpSounding[n] = false;
+        --arpSoundingCount;
+    }
+}
+
 void Arpeggiator::releaseWhenOff(NoteTarget& target)
 {
     if (arpSoundingCount > 0)

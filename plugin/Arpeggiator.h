@@ -63,6 +63,11 @@ public:
         started is forgotten (the caller releases the voices). */
     void forgetAll() noexcept;
 
+    /** A key choked (note 0..127, or below 0 for every key): it is no longer
+        held or latched and the notes it started are forgotten (the caller
+        silences their voices at once). */
+    void forgetKey(int note) noexcept;
+
     /** Once per block with the arpeggiator off: the notes it started end. */
     void releaseWhenOff(NoteTarget& target);
 

@@ -70,18 +70,27 @@ void EffectsChain::prepare(double sampleRate, int maximumBlockSize, const Effect
     maxBlockSize = std::max(1, maximumBlockSize);
     chorus.prepare(sampleRate);
     delay.prepare(sampleRate);
-    // The settings go in before the reset that ends every glide, so that the
+    phaser.prepare(sampleRate, maxBlockSize);
+    reverb.prepare(sampleRate);
+    oversampling.prepare(sampleRate);
+    reset(current);
+}
+
+void EffectsChain::reset(const EffectsBlockSettings& current) noexcept
+{
+    chorus.reset();
+    delay.reset();
+    // The settings go in before the resets that end every glide, so that the
     // first block sounds as every later one (no half-wet phaser at mix 0, no
     // dry signal through a fully wet reverb).
-    phaser.prepare(sampleRate, maxBlockSize);
     phaser.setRate(0.18f);
     phaser.setDepth(0.5f);
     phaser.setCentreFrequency(650.0f);
     phaser.setFeedback(0.2f);
     applySettings(current);
     phaser.reset();
-    reverb.prepare(sampleRate);
-    oversampling.prepare(sampleRate);
+    reverb.reset();
+    oversampling.reset();
     reverbAtRest = false;
 }
 

@@ -63,6 +63,11 @@ public:
         stage. The stages start at the given settings, not gliding to them. */
     void prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current);
 
+    /** Back to the state prepare left, at the same rate and block size: every
+        line, filter and tail cleared, the stages at the given settings without
+        a glide. Never allocates (audio thread). */
+    void reset(const EffectsBlockSettings& current) noexcept;
+
     /** After the voices, in place on numSamples of both channels: the chorus, the
         phaser, delay, reverb and saturation. */
     void processBlock(float* left, float* right, int numSamples, const EffectsBlockSettings& settings) noexcept;

@@ -40,9 +40,10 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
       arpeggiator(arpeggiatorSources(rawParameters)), effects(effectsSampleSources(rawParameters)),
       outputStage(scopeBuffer, scopeWritePosition)
 {
+    addListener(this);
 }
 
-CorvaneAudioProcessor::~CorvaneAudioProcessor() = default;
+CorvaneAudioProcessor::~CorvaneAudioProcessor() { removeListener(this); }
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
@@ -67,6 +68,26 @@ void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
 }
 
 void CorvaneAudioProcessor::releaseResources() {}
+
+void CorvaneAudioProcessor::reset()
+{
+    engine.reset();
+    effects.reset(makeEffectsSettings(rawParameters, currentBpm));
+    cutoffSmoother.setCurrentAndTargetValue(rawValue(Param::cutoff));
+    outputStage.prepare(currentSampleRate, rawValue(Param::outputGain));
+    arpeggiator.reset();
+}
+
+void CorvaneAudioProcessor::chokeNote(int note) noexcept
+{
+    arpeggiator.forgetKey(note);
+    engine.chokeNote(note);
+}
+
+void CorvaneAudioProcessor::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int)
+{
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged(true));
+}
 
 EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 {
@@ -257,17 +278,27 @@ void CorvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         copyXmlToBinary(*xml, destData);
 }
 
-void CorvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+void CorvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes) { restoreState(data, sizeInBytes); }
+
+bool CorvaneAudioProcessor::restoreState(const void* data, int sizeInBytes)
 {
     // Only our own root, spelled exactly; anything too large or too deeply
     // nested to be ours, or with markup ours never has (declarations,
     // entities, processing instructions), is ignored before it is parsed.
     const auto xml = parseBoundedXmlBlock(data, sizeInBytes, maxStateTextBytes, maxStateNesting);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
-        return;
+        return false;
     // A clean tree of one valued PARAM per parameter: a damaged entry can never
     // feed NaN to the audio path, and the next save is complete again.
-    apvts.replaceState(restoredParameterState(*xml, apvts));
+    const auto restored = restoredParameterState(*xml, apvts);
+    // Each value set at the position where the state holds it exactly (the
+    // tree then finds it in place), so a song plays and saves again as saved.
+    for (const auto& entry : restored)
+        if (auto* parameter = apvts.getParameter(entry.getProperty("id").toString()))
+            if (const auto position = positionHolding(*parameter, static_cast<float>(entry.getProperty("value"))))
+                parameter->setValueNotifyingHost(*position);
+    apvts.replaceState(restored);
+    return true;
 }
 
 juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const { return presetLabels(factoryBankText()); }
@@ -283,6 +314,8 @@ bool CorvaneAudioProcessor::applyFactoryPreset(const juce::String& label)
     for (const auto& [id, value] : values)
         if (auto* parameter = apvts.getParameter(id))
             parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    // The musician's choice: a save would now hold another sound.
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged(true));
     return true;
 }
 

@@ -21,7 +21,7 @@ struct Internals; // tests/support/Internals.h: what tests read inside
 
 /** The object the host talks to: identity, lifecycle, state and the block loop,
     which conducts the engine, the arpeggiator, the effects and the output stage. */
-class CorvaneAudioProcessor : public juce::AudioProcessor, public corvane::ui::EditorModel
+class CorvaneAudioProcessor : public juce::AudioProcessor, public corvane::ui::EditorModel, private juce::AudioProcessorListener
 {
 public:
     CorvaneAudioProcessor();
@@ -30,6 +30,10 @@ public:
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Back to the state prepareToPlay left, values untouched: every voice
+        silent, every line, filter, tail and the arpeggiator's steps cleared.
+        Never allocates (audio thread, between blocks). */
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
@@ -47,6 +51,15 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Restores a state saved by getStateInformation; false, with every value
+        kept, when the data is not such a state. */
+    bool restoreState(const void* data, int sizeInBytes);
+
+    /** Ends the notes of a key at once, without a release (note 0..127, or
+        below 0 for every note): the key is no longer held or latched. Audio
+        thread, between blocks. */
+    void chokeNote(int note) noexcept;
 
     // What the window sees of the plug-in (ui/EditorModel.h).
     juce::AudioProcessor& getProcessor() noexcept override { return *this; }
@@ -103,6 +116,12 @@ private:
     /** The block up to the output stage, into both channels (cleared, at least
         one sample): MIDI, arpeggiator, voices, gate and effects. In a function
         of its own so that it can be built for several instruction sets. */
+    // A musician's edit (a gesture in the window ends) changes what a save
+    // would hold: hosts that track changes by the plug-in's word hear of it.
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override;
+
     BlockOutput renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, bool arpOn, bool arpLatch);
     void readHostTempo();

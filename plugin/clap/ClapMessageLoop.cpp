@@ -19,15 +19,33 @@ MessageLoop::MessageLoop(const clap_host_t& clapHost) : host(clapHost)
     // messages for good).
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     timers = static_cast<const clap_host_timer_support_t*>(host.get_extension(&host, CLAP_EXT_TIMER_SUPPORT));
-    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr ||
-        !timers->register_timer(&host, 16, &timer))
-        timer = CLAP_INVALID_ID;
+    if (timers != nullptr && (timers->register_timer == nullptr || timers->unregister_timer == nullptr))
+        timers = nullptr;
 }
 
-MessageLoop::~MessageLoop()
+MessageLoop::~MessageLoop() { stopTimer(); }
+
+bool MessageLoop::startTimer()
 {
     if (timer != CLAP_INVALID_ID)
-        timers->unregister_timer(&host, timer);
+        return true;
+    if (timers == nullptr || !timers->register_timer(&host, 16, &timer))
+    {
+        timer = CLAP_INVALID_ID;
+        return false;
+    }
+    timing.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void MessageLoop::stopTimer()
+{
+    if (timer == CLAP_INVALID_ID)
+        return;
+    timers->unregister_timer(&host, timer);
+    timer = CLAP_INVALID_ID;
+    timing.store(false, std::memory_order_relaxed);
+    dispatchSoon(); // what the window's closing posted
 }
 
 void MessageLoop::onTimer(clap_id id)
@@ -42,16 +60,21 @@ void MessageLoop::onMainThread()
     dispatch();
 }
 
+void MessageLoop::dispatchSoon() noexcept
+{
+    if (!requested.exchange(true, std::memory_order_relaxed))
+        host.request_callback(&host);
+}
+
 void MessageLoop::played(uint32_t frames, double sampleRate) noexcept
 {
-    if (timer != CLAP_INVALID_ID)
+    if (timing.load(std::memory_order_relaxed))
         return;
     framesSinceRequest += frames;
     if (framesSinceRequest < sampleRate * 0.1)
         return;
     framesSinceRequest = 0.0;
-    if (!requested.exchange(true, std::memory_order_relaxed))
-        host.request_callback(&host);
+    dispatchSoon();
 }
 
 void MessageLoop::dispatch()

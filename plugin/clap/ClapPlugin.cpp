@@ -9,8 +9,10 @@
 
 #include "model/Parameters.h"
 #include "model/SavedState.h"
+#include "model/ValueText.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/TempoPlayHead.h"
+#include "ui/EditorControls.h"
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -88,6 +90,53 @@ template <size_t N> void copyText(char (&into)[N], const juce::String& text)
     into[N - 1] = '\0';
 }
 
+/** A continuous parameter reaches the host as its 0..1 knob position, as its
+    knob and its VST3 lane move (a skewed range is drawn and automated as the
+    musician hears it); switches, choices and whole numbers as their values. */
+constexpr bool hostSeesPosition(const ParamSpec& spec) noexcept
+{
+    return spec.kind == ParamKind::Float && !(spec.interval > 0.0f);
+}
+
+/** The group a host lists a parameter under: the window's panel that shows
+    it, or would (for those without a control of their own). */
+const char* moduleOf(int index) noexcept
+{
+    const auto parameter = static_cast<Param>(index);
+    ui::PanelId panel = ui::PanelId::osc;
+    if (const auto* row = ui::controlOf(parameter))
+        panel = row->panel;
+    else if (index >= indexOf(Param::step0))
+        panel = ui::PanelId::arp;
+    else if (index >= indexOf(Param::chorusMix))
+        panel = ui::PanelId::fx;
+    else if (index >= indexOf(Param::voiceMode))
+        panel = ui::PanelId::macros;
+    else if (index >= indexOf(Param::ampA))
+        panel = ui::PanelId::mod;
+    else if (index >= indexOf(Param::filterType))
+        panel = ui::PanelId::filter;
+    switch (panel)
+    {
+        case ui::PanelId::osc: return "Oscillators";
+        case ui::PanelId::filter: return "Filter";
+        case ui::PanelId::mod: return "Modulation";
+        case ui::PanelId::arp: return "Arp / Gate";
+        case ui::PanelId::fx: return "Effects";
+        case ui::PanelId::macros: return "Macros";
+    }
+    return "";
+}
+
+/** What the plug-in owes the host about one parameter, gathered between two
+    reports: a gesture begun, a new value, a gesture ended. */
+enum PendingBits : uint8_t
+{
+    pendingBegin = 1,
+    pendingValue = 2,
+    pendingEnd = 4
+};
+
 /** One instance: the processor and what CLAP asks of it. */
 class Instance final : private juce::AudioProcessorListener
 {
@@ -105,16 +154,12 @@ public:
         plugin.stop_processing = [](const clap_plugin_t*) {};
         plugin.reset = [](const clap_plugin_t* p)
         {
-            if (of(p).onAudioThread())
+            if (of(p).active)
                 of(p).processor->reset();
         };
         plugin.process = [](const clap_plugin_t* p, const clap_process_t* process) { return of(p).process(*process); };
         plugin.get_extension = [](const clap_plugin_t* p, const char* id) { return of(p).extension(id); };
-        plugin.on_main_thread = [](const clap_plugin_t* p)
-        {
-            if (auto& loop = of(p).messageLoop)
-                loop->onMainThread();
-        };
+        plugin.on_main_thread = [](const clap_plugin_t* p) { of(p).onMainThreadCallback(); };
     }
 
     ~Instance() override
@@ -142,12 +187,14 @@ public:
             parameters[static_cast<size_t>(i)] =
                 dynamic_cast<juce::RangedAudioParameter*>(processor->getParameterState().getParameter(parameterIdAt(i)));
         hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
+        hostState = static_cast<const clap_host_state_t*>(host->get_extension(host, CLAP_EXT_STATE));
         threadCheck = static_cast<const clap_host_thread_check_t*>(host->get_extension(host, CLAP_EXT_THREAD_CHECK));
         return true;
     }
 
-    // Where the host tells its threads apart, a call made on a thread CLAP does
-    // not allow for it is refused, rather than left to race the other thread.
+    // Where the host tells its threads apart, a main-thread call made on
+    // another thread is refused, rather than left to race the audio thread.
+    // Audio is never refused for it: thread-check is a host's debugging aid.
     bool onMainThread() const { return threadCheck == nullptr || threadCheck->is_main_thread(host); }
     bool onAudioThread() const { return threadCheck == nullptr || threadCheck->is_audio_thread(host); }
     /** The open window, to a caller on the main thread. */
@@ -158,9 +205,13 @@ public:
         if (!(rate > 0.0) || maxFrames == 0 || active || !onMainThread())
             return false;
         sampleRate = rate;
+        maxBlock = maxFrames;
         processor->setPlayConfigDetails(0, 2, rate, static_cast<int>(maxFrames));
         processor->prepareToPlay(rate, static_cast<int>(maxFrames));
-        // Room for a block's notes, so that gathering them never allocates on the audio thread.
+        // Room for a block's notes, so that gathering them never allocates on
+        // the audio thread: every event a block can carry becomes at most one
+        // MIDI message (a wildcard note-off one per key), each stored with its
+        // sample position and size.
         midi.ensureSize(maxMidiBytes);
         active = true;
         return true;
@@ -178,16 +229,16 @@ public:
 
     clap_process_status process(const clap_process_t& p)
     {
-        if (!active || p.audio_outputs_count < 1 || p.audio_outputs[0].channel_count < 2 ||
-            p.audio_outputs[0].data32 == nullptr || !onAudioThread())
+        if (!active || p.audio_outputs_count < 1 || p.audio_outputs[0].channel_count < 2 || p.audio_outputs[0].data32 == nullptr)
             return CLAP_PROCESS_ERROR;
         if (p.transport != nullptr && (p.transport->flags & CLAP_TRANSPORT_HAS_TEMPO) != 0)
             playHead.bpm = p.transport->tempo;
         float* const channels[2] = { p.audio_outputs[0].data32[0], p.audio_outputs[0].data32[1] };
         const auto frames = static_cast<int>(p.frames_count);
 
-        // The block in pieces split at each parameter change, so that it sounds
-        // from its sample on; the notes go into the piece they fall in.
+        // The block in pieces split at each parameter change and choke, so
+        // that they act from their sample on; the notes go into the piece
+        // they fall in.
         int start = 0;
         midi.clear();
         const uint32_t count = p.in_events != nullptr ? p.in_events->size(p.in_events) : 0;
@@ -197,11 +248,14 @@ public:
             if (event == nullptr || event->space_id != CLAP_CORE_EVENT_SPACE_ID)
                 continue;
             const int at = std::clamp(static_cast<int>(event->time), start, frames);
-            if (event->type == CLAP_EVENT_PARAM_VALUE)
+            if (event->type == CLAP_EVENT_PARAM_VALUE || event->type == CLAP_EVENT_NOTE_CHOKE)
             {
                 renderPiece(channels, start, at);
                 start = at;
-                applyParameter(*reinterpret_cast<const clap_event_param_value_t*>(event));
+                if (event->type == CLAP_EVENT_PARAM_VALUE)
+                    applyParameter(*reinterpret_cast<const clap_event_param_value_t*>(event));
+                else
+                    choke(*reinterpret_cast<const clap_event_note_t*>(event));
             }
             else
                 addNote(*event, at - start);
@@ -212,16 +266,24 @@ public:
         return CLAP_PROCESS_CONTINUE;
     }
 
-    /** Renders [from, to) with the notes gathered for it; an empty piece keeps
-        its notes (all at its start) for the next one, which starts there too. */
+    /** Renders [from, to) with the notes gathered for it, in blocks no longer
+        than the processor was prepared for; an empty piece keeps its notes
+        (all at its start) for the next one, which starts there too. */
     void renderPiece(float* const* channels, int from, int to)
     {
-        if (to <= from)
-            return;
-        juce::AudioBuffer<float> piece(channels, 2, from, to - from);
-        processor->processBlock(piece, midi);
-        midi.clear();
+        while (to > from)
+        {
+            const int length = std::min(to - from, static_cast<int>(maxBlock));
+            juce::AudioBuffer<float> piece(channels, 2, from, length);
+            processor->processBlock(piece, midi);
+            midi.clear();
+            from += length;
+        }
     }
+
+    /** A note event's key: 0..127, or -1 for every key (CLAP's wildcard);
+        anything else matches no key. */
+    static bool isKeyOrWildcard(int16_t key) noexcept { return key >= -1 && key <= 127; }
 
     void addNote(const clap_event_header_t& event, int at)
     {
@@ -231,17 +293,30 @@ public:
             midi.addEvent(juce::MidiMessage(m.data[0], m.data[1], m.data[2]), at);
             return;
         }
-        if (event.type != CLAP_EVENT_NOTE_ON && event.type != CLAP_EVENT_NOTE_OFF && event.type != CLAP_EVENT_NOTE_CHOKE)
+        if (event.type != CLAP_EVENT_NOTE_ON && event.type != CLAP_EVENT_NOTE_OFF)
             return;
+        // Notes on every channel and port play alike, so a channel or port of
+        // -1 ("all") matches as any other does.
         const auto& note = reinterpret_cast<const clap_event_note_t&>(event);
-        if (note.key < 0 || note.key > 127)
-            return;
         const int channel = note.channel >= 0 && note.channel < 16 ? note.channel + 1 : 1;
         if (event.type == CLAP_EVENT_NOTE_ON)
-            midi.addEvent(juce::MidiMessage::noteOn(channel, note.key, static_cast<float>(std::clamp(note.velocity, 0.0, 1.0))),
-                          at);
-        else
+        {
+            if (note.key >= 0 && note.key <= 127)
+                midi.addEvent(
+                    juce::MidiMessage::noteOn(channel, note.key, static_cast<float>(std::clamp(note.velocity, 0.0, 1.0))), at);
+        }
+        else if (note.key >= 0 && note.key <= 127)
             midi.addEvent(juce::MidiMessage::noteOff(channel, note.key), at);
+        else if (note.key == -1)
+            for (int key = 0; key < 128; ++key)
+                midi.addEvent(juce::MidiMessage::noteOff(channel, key), at);
+    }
+
+    /** A choke ends its key's notes at once, without a release; key -1 every note. */
+    void choke(const clap_event_note_t& note)
+    {
+        if (isKeyOrWildcard(note.key))
+            processor->chokeNote(note.key);
     }
 
     void applyParameter(const clap_event_param_value_t& change)
@@ -250,46 +325,158 @@ public:
         if (index < 0 || !std::isfinite(change.value))
             return;
         auto& parameter = *parameters[static_cast<size_t>(index)];
-        const float normalised = parameter.convertTo0to1(static_cast<float>(change.value));
+        const float normalised = normalisedOf(index, change.value);
         if (juce::approximatelyEqual(parameter.getValue(), normalised))
             return;
-        applyingHostChange = true;
+        const ScopedHostChange hostChange;
         parameter.setValueNotifyingHost(normalised);
-        applyingHostChange = false;
+    }
+
+    // --------------------------------------------- values as the host sees them
+
+    /** The parameter's 0..1 position for a value in the host's terms. */
+    float normalisedOf(int index, double hostValue) const
+    {
+        const auto& parameter = *parameters[static_cast<size_t>(index)];
+        if (hostSeesPosition(parameterSpecs[static_cast<size_t>(index)]))
+            return static_cast<float>(std::clamp(hostValue, 0.0, 1.0));
+        return parameter.convertTo0to1(static_cast<float>(hostValue));
+    }
+
+    /** A 0..1 position in the host's terms. */
+    double hostValueOf(int index, float normalised) const
+    {
+        if (hostSeesPosition(parameterSpecs[static_cast<size_t>(index)]))
+            return static_cast<double>(normalised);
+        return static_cast<double>(parameters[static_cast<size_t>(index)]->convertFrom0to1(normalised));
+    }
+
+    /** The value now, in the host's terms. */
+    double currentHostValue(int index) const
+    {
+        if (hostSeesPosition(parameterSpecs[static_cast<size_t>(index)]))
+            return static_cast<double>(parameters[static_cast<size_t>(index)]->getValue());
+        return static_cast<double>(processor->rawValue(index));
     }
 
     // --------------------------------------------- the plug-in's own changes
 
-    // A change the host did not make (the window, a preset): the host hears of
-    // it at the next process or flush.
+    /** Marks, on the thread that makes it, a change the host made itself
+        (its events, its state), so that it is not reported back. */
+    struct ScopedHostChange
+    {
+        ScopedHostChange() noexcept { applyingHostChange = true; }
+        ~ScopedHostChange() { applyingHostChange = false; }
+        ScopedHostChange(const ScopedHostChange&) = delete;
+        ScopedHostChange& operator=(const ScopedHostChange&) = delete;
+    };
+
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        if (applyingHostChange || index < 0 || index >= numParameters)
+            return;
+        inGesture[static_cast<size_t>(index)] = true;
+        owe(index, pendingBegin);
+    }
+
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        if (applyingHostChange || index < 0 || index >= numParameters)
+            return;
+        inGesture[static_cast<size_t>(index)] = false;
+        owe(index, pendingEnd);
+    }
+
+    // A change the host did not make: the musician's, in the window, reaches
+    // the host as a value inside its gesture at the next process or flush.
+    // Values the plug-in sets many at a time on the main thread (a preset)
+    // reach it as one rescan instead, which hosts do not record as automation.
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
     {
         if (applyingHostChange || index < 0 || index >= numParameters)
             return;
-        changed[static_cast<size_t>(index)].store(true, std::memory_order_relaxed);
-        anyChanged.store(true, std::memory_order_release);
+        if (juce::MessageManager::existsAndIsCurrentThread() && !inGesture[static_cast<size_t>(index)])
+        {
+            rescanOwed.store(true, std::memory_order_relaxed);
+            messageLoop->dispatchSoon();
+            return;
+        }
+        owe(index, pendingValue);
+    }
+
+    // The musician changed what a save holds (an edit ended, a preset): the
+    // host's song is no longer what it saved.
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (!details.nonParameterStateChanged || applyingHostChange)
+            return;
+        dirtyOwed.store(true, std::memory_order_relaxed);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            tellMainThreadNews();
+        else
+            messageLoop->dispatchSoon();
+    }
+
+    void owe(int index, uint8_t bits)
+    {
+        pending[static_cast<size_t>(index)].fetch_or(bits, std::memory_order_relaxed);
+        anyPending.store(true, std::memory_order_release);
         if (hostParams != nullptr && juce::MessageManager::existsAndIsCurrentThread())
             hostParams->request_flush(host);
     }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** Main thread: a rescan and a dirty mark owed, told. */
+    void tellMainThreadNews()
+    {
+        if (rescanOwed.exchange(false, std::memory_order_relaxed) && hostParams != nullptr)
+            hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+        if (dirtyOwed.exchange(false, std::memory_order_relaxed) && hostState != nullptr)
+            hostState->mark_dirty(host);
+    }
+
+    void onMainThreadCallback()
+    {
+        if (messageLoop == nullptr)
+            return;
+        messageLoop->onMainThread();
+        tellMainThreadNews();
+    }
+
+    static void push(const clap_output_events_t* out, uint16_t type, int index, double value)
+    {
+        if (type == CLAP_EVENT_PARAM_VALUE)
+        {
+            clap_event_param_value_t event{};
+            event.header = { sizeof(event), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+            event.param_id = clapIds[static_cast<size_t>(index)];
+            event.note_id = -1;
+            event.port_index = -1;
+            event.channel = -1;
+            event.key = -1;
+            event.value = value;
+            out->try_push(out, &event.header);
+            return;
+        }
+        clap_event_param_gesture_t event{};
+        event.header = { sizeof(event), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+        event.param_id = clapIds[static_cast<size_t>(index)];
+        out->try_push(out, &event.header);
+    }
 
     void reportChanges(const clap_output_events_t* out)
     {
-        if (out == nullptr || !anyChanged.exchange(false, std::memory_order_acquire))
+        if (out == nullptr || !anyPending.exchange(false, std::memory_order_acquire))
             return;
         for (int i = 0; i < numParameters; ++i)
-            if (changed[static_cast<size_t>(i)].exchange(false, std::memory_order_relaxed))
-            {
-                clap_event_param_value_t event{};
-                event.header = { sizeof(event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-                event.param_id = clapIds[static_cast<size_t>(i)];
-                event.note_id = -1;
-                event.port_index = -1;
-                event.channel = -1;
-                event.key = -1;
-                event.value = static_cast<double>(processor->rawValue(i));
-                out->try_push(out, &event.header);
-            }
+        {
+            const auto bits = pending[static_cast<size_t>(i)].exchange(0, std::memory_order_relaxed);
+            if ((bits & pendingBegin) != 0)
+                push(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, i, 0.0);
+            if ((bits & pendingValue) != 0)
+                push(out, CLAP_EVENT_PARAM_VALUE, i, currentHostValue(i));
+            if ((bits & pendingEnd) != 0)
+                push(out, CLAP_EVENT_PARAM_GESTURE_END, i, 0.0);
+        }
     }
 
     void flush(const clap_input_events_t* in, const clap_output_events_t* out)
@@ -314,18 +501,17 @@ public:
             return false;
         const auto& spec = parameterSpecs[index];
         const auto& parameter = *parameters[index];
-        const auto& range = parameter.getNormalisableRange();
         info = {};
         info.id = clapIds[index];
         info.flags = CLAP_PARAM_IS_AUTOMATABLE;
-        if (spec.kind != ParamKind::Float || spec.interval > 0.0f)
+        if (!hostSeesPosition(spec))
             info.flags |= CLAP_PARAM_IS_STEPPED;
         info.cookie = nullptr;
         copyText(info.name, spec.name);
-        copyText(info.module, "");
-        info.min_value = static_cast<double>(range.start);
-        info.max_value = static_cast<double>(range.end);
-        info.default_value = static_cast<double>(range.convertFrom0to1(parameter.getDefaultValue()));
+        copyText(info.module, moduleOf(static_cast<int>(index)));
+        info.min_value = hostSeesPosition(spec) ? 0.0 : static_cast<double>(spec.minValue);
+        info.max_value = hostSeesPosition(spec) ? 1.0 : static_cast<double>(spec.maxValue);
+        info.default_value = hostValueOf(static_cast<int>(index), parameter.getDefaultValue());
         return true;
     }
 
@@ -335,7 +521,8 @@ public:
         if (index < 0 || display == nullptr || size == 0 || !std::isfinite(value))
             return false;
         const auto& parameter = *parameters[static_cast<size_t>(index)];
-        const auto text = parameter.getText(parameter.convertTo0to1(static_cast<float>(value)), 128);
+        const float units = parameter.convertFrom0to1(normalisedOf(index, value));
+        const auto text = valueText(parameterSpecs[static_cast<size_t>(index)], units);
         std::strncpy(display, text.toRawUTF8(), size - 1);
         display[size - 1] = '\0';
         return true;
@@ -346,8 +533,10 @@ public:
         const int index = indexOfClapId(id);
         if (index < 0 || display == nullptr)
             return false;
-        const auto& parameter = *parameters[static_cast<size_t>(index)];
-        value = static_cast<double>(parameter.convertFrom0to1(parameter.getValueForText(juce::String::fromUTF8(display))));
+        const auto units = valueFromText(parameterSpecs[static_cast<size_t>(index)], juce::String::fromUTF8(display));
+        if (!units.has_value())
+            return false;
+        value = hostValueOf(index, parameters[static_cast<size_t>(index)]->convertTo0to1(*units));
         return std::isfinite(value);
     }
 
@@ -361,7 +550,7 @@ public:
         for (size_t written = 0; written < data.getSize();)
         {
             const auto n = stream.write(&stream, bytes + written, data.getSize() - written);
-            if (n <= 0)
+            if (n <= 0 || static_cast<uint64_t>(n) > data.getSize() - written)
                 return false;
             written += static_cast<size_t>(n);
         }
@@ -373,14 +562,15 @@ public:
         if (!onMainThread())
             return false;
         // Read no more than a state of ours can be (the parser's own limit, and
-        // the binary wrapping), so a hostile stream cannot make us allocate.
+        // the binary wrapping), so a hostile stream cannot make us allocate;
+        // a stream that claims more bytes than it was asked for is broken.
         constexpr size_t limit = maxStateTextBytes + 64;
         juce::MemoryBlock data;
         char chunk[4096];
         for (;;)
         {
             const auto n = stream.read(&stream, chunk, sizeof chunk);
-            if (n < 0)
+            if (n < 0 || static_cast<uint64_t>(n) > sizeof chunk)
                 return false;
             if (n == 0)
                 break;
@@ -390,8 +580,16 @@ public:
         }
         if (data.getSize() == 0)
             return false;
-        processor->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
-        return true;
+        bool restored = false;
+        {
+            // The host's own change: no values echoed, the song not dirty.
+            const ScopedHostChange hostChange;
+            restored = processor->restoreState(data.getData(), static_cast<int>(data.getSize()));
+        }
+        if (restored && hostParams != nullptr)
+            hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+        messageLoop->dispatchSoon();
+        return restored;
     }
 
     // Set on the thread that applies a host's change while it does, so that the
@@ -401,18 +599,26 @@ public:
     const juce::ScopedJuceInitialiser_GUI juceRunning; // JUCE and its message manager, on the host's main thread
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
+    const clap_host_state_t* hostState = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr; // where the host offers it
     bool active = false;                                   // between activate and deactivate
+    uint32_t maxBlock = 1;                                 // the longest block activation prepared for
     std::unique_ptr<MessageLoop> messageLoop;
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::unique_ptr<ClapWindow> window; // while the host shows the editor
     std::array<juce::RangedAudioParameter*, numParameters> parameters{};
     TempoPlayHead playHead; // the tempo of the host's transport, when it gives one
     juce::MidiBuffer midi;
-    static constexpr size_t maxMidiBytes = 4096 * 16; // 4,096 notes a block
+    // A block's events become at most 128 MIDI messages each (a wildcard
+    // note-off), 16 bytes apiece with their position and size: room for 32
+    // such events or 4,096 single notes a block.
+    static constexpr size_t maxMidiBytes = 4096 * 16;
     double sampleRate = 44100.0;
-    std::array<std::atomic<bool>, numParameters> changed{};
-    std::atomic<bool> anyChanged{ false };
+    std::array<bool, numParameters> inGesture{}; // main thread: the window's gestures under way
+    std::array<std::atomic<uint8_t>, numParameters> pending{};
+    std::atomic<bool> anyPending{ false };
+    std::atomic<bool> rescanOwed{ false };
+    std::atomic<bool> dirtyOwed{ false };
 };
 
 const clap_plugin_audio_ports_t audioPorts{ [](const clap_plugin_t*, bool isInput) -> uint32_t { return isInput ? 0 : 1; },
@@ -449,7 +655,7 @@ const clap_plugin_params_t params{ [](const clap_plugin_t*) -> uint32_t { return
                                        const int index = indexOfClapId(id);
                                        if (index < 0)
                                            return false;
-                                       *value = static_cast<double>(Instance::of(p).processor->rawValue(index));
+                                       *value = Instance::of(p).currentHostValue(index);
                                        return true;
                                    },
                                    [](const clap_plugin_t* p, clap_id id, double value, char* display, uint32_t size)
@@ -489,16 +695,20 @@ const clap_plugin_gui_t gui{
     },
     [](const clap_plugin_t* p, const char* api, bool isFloating)
     {
+        // The window's messages run on the host's timer while it is open.
         auto& self = Instance::of(p);
-        if (!isX11Embedded(api, isFloating) || self.window != nullptr || !self.messageLoop->hasTimer() || !self.onMainThread())
+        if (!isX11Embedded(api, isFloating) || self.window != nullptr || !self.onMainThread() || !self.messageLoop->startTimer())
             return false;
         self.window = std::make_unique<ClapWindow>(*self.processor);
         return true;
     },
     [](const clap_plugin_t* p)
     {
-        if (Instance::of(p).onMainThread())
-            Instance::of(p).window.reset();
+        auto& self = Instance::of(p);
+        if (!self.onMainThread() || self.window == nullptr)
+            return;
+        self.window.reset();
+        self.messageLoop->stopTimer();
     },
     [](const clap_plugin_t*, double) { return false; }, // JUCE follows the display's scale itself
     [](const clap_plugin_t* p, uint32_t* width, uint32_t* height)

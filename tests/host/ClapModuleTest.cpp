@@ -25,6 +25,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -69,6 +70,10 @@ struct ClapModule
             const auto& self = *static_cast<const ClapModule*>(h->host_data);
             if (self.offersThreadCheck && std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
                 return &self.threadCheck;
+            if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
+                return &self.hostParams;
+            if (std::strcmp(id, CLAP_EXT_STATE) == 0)
+                return &self.hostState;
             return self.offersTimers && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 ? &self.timers : nullptr;
         };
         host.request_restart = [](const clap_host_t*) {};
@@ -102,6 +107,15 @@ struct ClapModule
     }
 
     mutable std::atomic<int> callbacksAsked{ 0 }; // main-thread callbacks the plug-in asked for
+
+    // What the plug-in tells the host: value rescans, flush requests, a song changed.
+    static ClapModule& self(const clap_host_t* h) { return *static_cast<ClapModule*>(h->host_data); }
+    std::atomic<int> valueRescans{ 0 }, otherRescans{ 0 }, flushesAsked{ 0 }, dirtyMarks{ 0 };
+    const clap_host_params_t hostParams{ [](const clap_host_t* h, clap_param_rescan_flags flags)
+                                         { ++(flags == CLAP_PARAM_RESCAN_VALUES ? self(h).valueRescans : self(h).otherRescans); },
+                                         [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+                                         [](const clap_host_t* h) { ++self(h).flushesAsked; } };
+    const clap_host_state_t hostState{ [](const clap_host_t* h) { ++self(h).dirtyMarks; } };
 
     // Threads told apart: the main thread is the one the module was opened
     // on, any other is an audio thread.
@@ -303,6 +317,7 @@ TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
     const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->count(plugin), static_cast<uint32_t>(numParameters));
+    const std::set<std::string> modules{ "Oscillators", "Filter", "Modulation", "Arp / Gate", "Effects", "Macros" };
     std::set<clap_id> ids;
     for (int i = 0; i < numParameters; ++i)
     {
@@ -312,21 +327,27 @@ TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
         SCOPED_TRACE(spec.id);
         ids.insert(info.id);
         EXPECT_STREQ(info.name, spec.name);
-        EXPECT_EQ(info.min_value, static_cast<double>(spec.minValue));
-        EXPECT_EQ(info.max_value, static_cast<double>(spec.maxValue));
-        EXPECT_NEAR(info.default_value, static_cast<double>(spec.defaultValue), 1e-4 * (spec.maxValue - spec.minValue));
+        // A continuous parameter as its knob's 0..1 position (as its VST3 lane
+        // moves), a stepped one in its own units.
+        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
+        const double expectedDefault =
+            stepped ? static_cast<double>(spec.defaultValue) : makeRange(spec).convertTo0to1(spec.defaultValue);
+        EXPECT_EQ(info.min_value, stepped ? static_cast<double>(spec.minValue) : 0.0);
+        EXPECT_EQ(info.max_value, stepped ? static_cast<double>(spec.maxValue) : 1.0);
+        EXPECT_NEAR(info.default_value, expectedDefault, 1e-6);
         EXPECT_NE(info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
-        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, spec.kind != ParamKind::Float || spec.interval > 0.0f);
+        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, stepped);
+        EXPECT_TRUE(modules.count(info.module) == 1) << info.module;
         double value = 0.0;
         ASSERT_TRUE(params->get_value(plugin, info.id, &value));
-        EXPECT_NEAR(value, static_cast<double>(spec.defaultValue), 1e-4 * (spec.maxValue - spec.minValue));
+        EXPECT_NEAR(value, expectedDefault, 1e-6);
 
         // The default's text reads back as the default.
         char text[256]{};
         ASSERT_TRUE(params->value_to_text(plugin, info.id, info.default_value, text, sizeof text));
         double back = 0.0;
         ASSERT_TRUE(params->text_to_value(plugin, info.id, text, &back)) << text;
-        EXPECT_NEAR(back, info.default_value, 0.01 * (spec.maxValue - spec.minValue)) << text;
+        EXPECT_NEAR(back, info.default_value, 0.01 * (info.max_value - info.min_value)) << text;
     }
     EXPECT_EQ(ids.size(), static_cast<size_t>(numParameters));
     // Ids made from the IDs: these are what saved songs' automation refers to,
@@ -335,51 +356,147 @@ TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
     EXPECT_EQ(idOf(plugin, "Osc 1 Wave"), 0xe2d89f0eu);
 }
 
-TEST(ClapModule, StateRoundTripsAndRefusesWhatIsNotAState)
+/** A continuous parameter's CLAP value for a value in its own units: its knob's 0..1 position. */
+double positionOf(Param parameter, float value) { return makeRange(specOf(parameter)).convertTo0to1(value); }
+
+/** What a host hears back from the plug-in: parameter events in order, as
+    (type, id, value). */
+struct Heard
 {
-    const ClapModule module;
+    struct Event
+    {
+        uint16_t type;
+        clap_id id;
+        double value;
+    };
+    std::vector<Event> events;
+    clap_output_events_t out{
+        this,
+        [](const clap_output_events_t* l, const clap_event_header_t* e)
+        {
+            auto& heard = *static_cast<Heard*>(l->ctx);
+            if (e->type == CLAP_EVENT_PARAM_VALUE)
+            {
+                const auto& v = *reinterpret_cast<const clap_event_param_value_t*>(e);
+                heard.events.push_back({ e->type, v.param_id, v.value });
+            }
+            else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || e->type == CLAP_EVENT_PARAM_GESTURE_END)
+                heard.events.push_back({ e->type, reinterpret_cast<const clap_event_param_gesture_t*>(e)->param_id, 0.0 });
+            return true;
+        }
+    };
+};
+
+TEST(ClapModule, StateRoundTripsExactlyAndTellsTheHostOnlyToReadTheValuesAgain)
+{
+    ClapModule module;
     ASSERT_NE(module.factory, nullptr);
     const auto pluginOwned = module.create();
     const auto* plugin = pluginOwned.get();
     const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
     Events changes;
-    changes.value(0, idOf(plugin, "Cutoff"), 812.5);
+    changes.value(0, idOf(plugin, "Cutoff"), positionOf(Param::cutoff, 812.5f));
     changes.value(0, idOf(plugin, "Osc 1 Wave"), 2.0);
+    // A value whose position, converted once more, is not where it started.
+    changes.value(0, idOf(plugin, "Osc 2 Cents"), positionOf(Param::osc2Cents, -6.0f));
     params->flush(plugin, changes.input(), ignoredOutput());
     const auto saved = saveState(plugin);
 
     const auto otherOwned = module.create();
     const auto* other = otherOwned.get();
+    module.valueRescans = 0;
     ASSERT_TRUE(loadState(other, saved));
     double cutoff = 0.0, wave = 0.0;
     params->get_value(other, idOf(other, "Cutoff"), &cutoff);
     params->get_value(other, idOf(other, "Osc 1 Wave"), &wave);
-    EXPECT_NEAR(cutoff, 812.5, 0.01);
+    EXPECT_NEAR(cutoff, positionOf(Param::cutoff, 812.5f), 1e-6);
     EXPECT_EQ(wave, 2.0);
-    EXPECT_EQ(saveState(other), saved);
-    EXPECT_FALSE(loadState(other, {}));
+    EXPECT_EQ(saveState(other), saved) << "the values moved on their first load";
 
-    // Values the plug-in changes itself (here by a state) reach the host as
-    // value events at the next flush; a host's own changes are not echoed.
-    std::map<clap_id, double> told;
-    clap_output_events_t out{ &told, [](const clap_output_events_t* l, const clap_event_header_t* e)
-                              {
-                                  if (e->type == CLAP_EVENT_PARAM_VALUE)
-                                  {
-                                      const auto& v = *reinterpret_cast<const clap_event_param_value_t*>(e);
-                                      (*static_cast<std::map<clap_id, double>*>(l->ctx))[v.param_id] = v.value;
-                                  }
-                                  return true;
-                              } };
+    // A state the host loads is the host's own change: one rescan of the
+    // values, none of them echoed as events (a host writing automation would
+    // record them), and the song not marked changed.
+    EXPECT_EQ(module.valueRescans.load(), 1);
+    EXPECT_EQ(module.otherRescans.load(), 0);
+    EXPECT_EQ(module.dirtyMarks.load(), 0);
+    Heard heard;
     Events none;
-    params->flush(plugin, none.input(), &out);
-    EXPECT_TRUE(told.empty()) << "the host's own changes came back";
-    const auto thirdOwned = module.create();
-    const auto* third = thirdOwned.get();
-    ASSERT_TRUE(loadState(third, saved));
-    params->flush(third, none.input(), &out);
-    ASSERT_EQ(told.count(idOf(third, "Cutoff")), 1u);
-    EXPECT_NEAR(told[idOf(third, "Cutoff")], 812.5, 0.01);
+    params->flush(other, none.input(), &heard.out);
+    params->flush(plugin, none.input(), &heard.out);
+    EXPECT_TRUE(heard.events.empty()) << "the host's own changes came back";
+}
+
+TEST(ClapModule, StatesThatRestoreNothingAreRefusedAndTheSoundIsKept)
+{
+    ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+    const auto* state = ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE);
+    Events changes;
+    changes.value(0, idOf(plugin, "Cutoff"), positionOf(Param::cutoff, 812.5f));
+    params->flush(plugin, changes.input(), ignoredOutput());
+    const auto good = saveState(plugin);
+    const auto sourceOwned = module.create();
+    const auto other = saveState(sourceOwned.get()); // the defaults
+
+    // A stream as hosts hand them over: chunks of at most `most` bytes, an
+    // error after `failAfter` bytes, or a claim of more bytes than asked for.
+    struct Stream
+    {
+        const std::vector<uint8_t>* bytes;
+        size_t at, most, failAfter;
+        bool overclaims;
+    };
+    const auto load = [&](const std::vector<uint8_t>& bytes, size_t most, size_t failAfter, bool overclaims)
+    {
+        Stream reader{ &bytes, 0, most, failAfter, overclaims };
+        clap_istream_t stream{ &reader,
+                               [](const clap_istream_t* s, void* into, uint64_t size) -> int64_t
+                               {
+                                   auto& r = *static_cast<Stream*>(s->ctx);
+                                   if (r.at >= r.failAfter)
+                                       return -1;
+                                   const auto n = std::min({ static_cast<size_t>(size), r.bytes->size() - r.at, r.most });
+                                   std::memcpy(into, r.bytes->data() + r.at, n);
+                                   r.at += n;
+                                   return static_cast<int64_t>(r.overclaims && n > 0 ? size + 1 : n);
+                               } };
+        return state->load(plugin, &stream);
+    };
+    const size_t whole = SIZE_MAX;
+    auto notOurs = good;
+    const std::string root = "<PARAMETERS";
+    const auto tag = std::search(notOurs.begin(), notOurs.end(), root.begin(), root.end());
+    ASSERT_NE(tag, notOurs.end());
+    tag[1] = 'Q'; // another root element: not a state of ours
+    const struct
+    {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        size_t most, failAfter;
+        bool overclaims, restores;
+    } cases[] = {
+        { "a whole state", &good, whole, whole, false, true },
+        { "a byte at a time", &other, 1, whole, false, true },
+        { "seven bytes at a time", &good, 7, whole, false, true },
+        { "an error half-way", &other, 64, other.size() / 2, false, false },
+        { "more bytes claimed than asked for", &other, whole, whole, true, false },
+        { "not a state of ours", &notOurs, whole, whole, false, false },
+        { "nothing", nullptr, whole, whole, false, false },
+    };
+    const std::vector<uint8_t> empty;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(load(good, whole, whole, false));
+        EXPECT_EQ(load(c.bytes != nullptr ? *c.bytes : empty, c.most, c.failAfter, c.overclaims), c.restores);
+        if (!c.restores)
+            EXPECT_EQ(saveState(plugin), good) << "a refused state changed the sound";
+        else
+            EXPECT_EQ(saveState(plugin), *c.bytes);
+    }
 }
 
 TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
@@ -469,11 +586,12 @@ TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
     plugin->deactivate(plugin);
 }
 
-TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysWhereThereAreNoTimers)
+TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysAndRunsNoTimerWithoutItsWindow)
 {
-    // JUCE's messages are dispatched on the host's main thread: from its timer
-    // where it offers one, otherwise from callbacks asked for while playing
-    // (one outstanding at a time, about ten a second).
+    // JUCE's messages are dispatched on the host's main thread: from callbacks
+    // asked for while playing (one outstanding at a time, about ten a second),
+    // and from the host's timer only while the window is open, so that an
+    // idle instance costs the host nothing.
     for (const bool offersTimers : { false, true })
     {
         SCOPED_TRACE(offersTimers ? "with timers" : "without timers");
@@ -498,17 +616,13 @@ TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysWhereThereAreNoTimers)
         }
         plugin->stop_processing(plugin);
         plugin->deactivate(plugin);
-        if (offersTimers)
-            EXPECT_EQ(module.callbacksAsked.load(), 0);
-        else
-        {
-            EXPECT_GE(module.callbacksAsked.load(), 18);
-            EXPECT_LE(module.callbacksAsked.load(), 21);
-        }
+        EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "a timer with the window closed";
+        EXPECT_GE(module.callbacksAsked.load(), 18);
+        EXPECT_LE(module.callbacksAsked.load(), 21);
     }
 }
 
-TEST(ClapModule, RefusesCallsOnTheWrongThreadWhereTheHostTellsThreadsApart)
+TEST(ClapModule, RefusesMainThreadCallsOnTheWrongThreadButNeverAudio)
 {
     ClapModule module;
     ASSERT_NE(module.factory, nullptr);
@@ -529,11 +643,13 @@ TEST(ClapModule, RefusesCallsOnTheWrongThreadWhereTheHostTellsThreadsApart)
     onAudioThread([&] { activated = plugin->activate(plugin, 48000.0, 1, 256); });
     EXPECT_FALSE(activated) << "activation off the main thread";
     ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-    EXPECT_EQ(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR) << "processing on the main thread";
+    // Thread-check is the host's debugging aid: a host that marks its threads
+    // wrongly still gets its sound.
+    EXPECT_EQ(processBlock(plugin, left, right, events), CLAP_PROCESS_CONTINUE) << "processing on the main thread";
+    EXPECT_GT(std::abs(left.back()), 1e-4f) << "the note sounds";
     clap_process_status status = CLAP_PROCESS_ERROR;
     onAudioThread([&] { status = processBlock(plugin, left, right, events); });
     EXPECT_EQ(status, CLAP_PROCESS_CONTINUE);
-    EXPECT_GT(std::abs(left.back()), 1e-4f) << "the note sounds";
 
     const auto saved = saveState(plugin);
     bool loaded = true;
@@ -558,8 +674,8 @@ TEST(ClapModule, RefusesCallsOnTheWrongThreadWhereTheHostTellsThreadsApart)
 TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
 {
     // The same phrase, preset and automation through both formats: the same
-    // samples, but for a rounding of a value in the host's linear 0..1 (CLAP
-    // ranges are linear, the VST3's are the plug-in's own), far below hearing.
+    // samples, bit for bit (a continuous CLAP parameter is its knob's
+    // position, as the VST3's is).
     std::vector<std::vector<float>> takes;
     for (const auto& path : { host::defaultPluginPath(), builtClapModule() })
     {
@@ -577,14 +693,15 @@ TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
         takes.emplace_back(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
     }
     ASSERT_EQ(takes[0].size(), takes[1].size());
-    double largest = 0.0, level = 0.0;
+    double level = 0.0;
+    size_t differing = 0;
     for (size_t i = 0; i < takes[0].size(); ++i)
     {
-        largest = std::max(largest, static_cast<double>(std::abs(takes[0][i] - takes[1][i])));
+        differing += std::equal_to<float>()(takes[0][i], takes[1][i]) ? 0u : 1u; // a NaN differs too
         level = std::max(level, static_cast<double>(std::abs(takes[0][i])));
     }
     EXPECT_GT(level, 0.01);
-    EXPECT_LT(largest, 1e-5);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
@@ -678,7 +795,7 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         image->f.destroy_image(image);
         return colours.size();
     };
-    EXPECT_NE(module.timerId, CLAP_INVALID_ID) << "JUCE's messages run on the host's timer from the start";
+    EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "a timer before the window opens";
     for (int round = 0; round < 4; ++round)
     {
         SCOPED_TRACE("opening " + std::to_string(round + 1));
@@ -709,17 +826,22 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
         EXPECT_EQ(children(), 1u) << "the window sits in the host's";
         EXPECT_GE(colours, 100u) << "the window is drawn";
         ASSERT_TRUE(gui->hide(plugin));
+        const auto lastTimer = module.timerId;
         gui->destroy(plugin);
-        pump();
+        for (int t = 0; t < 30; ++t) // a late tick of the timer gone is ignored
+        {
+            timer->on_timer(plugin, lastTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XSync(display, False);
         EXPECT_EQ(children(), 0u) << "the window went with the editor";
-        EXPECT_NE(module.timerId, CLAP_INVALID_ID);
+        EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer outlived the window";
     }
     stopAudio();
     EXPECT_GT(blocks.load(), 0);
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
     pluginOwned.reset();
-    EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "the timer went with the plug-in";
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }

@@ -180,6 +180,12 @@ TEST(SavedSongs, OpenWithTheirValuesAndTheirSound)
             ASSERT_NE(plugin.instance, nullptr);
             plugin.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
 
+            // Saved again at once, the song is what was saved: no value moved
+            // on its way in (the first load included).
+            juce::MemoryBlock savedAgain;
+            plugin.instance->getStateInformation(savedAgain);
+            EXPECT_TRUE(savedAgain == state) << where << ": a value moved when the song was opened";
+
             // The same samples, bit for bit: the render is deterministic (fixed
             // seeds, no contraction into fused multiply-adds, the same bits at
             // every instruction-set variant), so any difference is a change of

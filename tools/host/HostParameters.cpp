@@ -27,13 +27,15 @@ const ParamSpec* specForName(const juce::String& name)
 }
 
 /** The host's normalised value for a value in the parameter's own units. A VST3
-    host passes the plug-in's own normalised value (its skew included); JUCE's
+    host passes the plug-in's own normalised value (its skew included). JUCE's
     LV2 host and our CLAP host map their 0..1 linearly onto the range the
-    plug-in declares and send the plug-in the value in its own units. */
+    plug-in declares: the LV2's and a stepped CLAP parameter's in its own units,
+    a continuous CLAP parameter's as that same 0..1 position. */
 float hostValueFor(juce::AudioPluginInstance& instance, const ParamSpec& spec, float value)
 {
     const auto format = instance.getPluginDescription().pluginFormatName;
-    if (format == "LV2" || format == "CLAP")
+    const bool continuous = spec.kind == ParamKind::Float && !(spec.interval > 0.0f);
+    if (format == "LV2" || (format == "CLAP" && !continuous))
         return juce::jlimit(0.0f, 1.0f, (value - spec.minValue) / (spec.maxValue - spec.minValue));
     return makeRange(spec).convertTo0to1(value);
 }
