@@ -164,11 +164,11 @@ struct Events
         clap_event_param_value_t value;
     };
 
-    void note(uint16_t type, uint32_t time, int16_t key, double velocity)
+    void note(uint16_t type, uint32_t time, int16_t key, double velocity, int16_t channel = 0, int16_t port = 0)
     {
         Event e{};
         e.note.header = { sizeof(clap_event_note_t), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
-        e.note = { e.note.header, -1, 0, 0, key, velocity };
+        e.note = { e.note.header, -1, port, channel, key, velocity };
         list.push_back(e);
     }
 
@@ -497,6 +497,274 @@ TEST(ClapModule, StatesThatRestoreNothingAreRefusedAndTheSoundIsKept)
         else
             EXPECT_EQ(saveState(plugin), *c.bytes);
     }
+}
+
+TEST(ClapModule, TextsShowUnitsAndReadBackAtEveryValue)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    const auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+    const auto text = [&](clap_id id, double value)
+    {
+        char buffer[256]{};
+        EXPECT_TRUE(params->value_to_text(plugin, id, value, buffer, sizeof buffer));
+        return std::string(buffer);
+    };
+
+    // Text, value, text again: the same text, for every parameter at 1,000
+    // values across its range (as a host's generic control round-trips them).
+    std::mt19937 random(91);
+    for (uint32_t i = 0; i < params->count(plugin); ++i)
+    {
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(plugin, i, &info));
+        SCOPED_TRACE(info.name);
+        for (int k = 0; k < 1000; ++k)
+        {
+            const double jitter = std::uniform_real_distribution<double>(0.0, 1.0 / 999.0)(random);
+            const double value = info.min_value + (info.max_value - info.min_value) * std::min(1.0, k / 999.0 + jitter);
+            const auto first = text(info.id, value);
+            double back = 0.0;
+            ASSERT_TRUE(params->text_to_value(plugin, info.id, first.c_str(), &back)) << first;
+            ASSERT_EQ(text(info.id, back), first) << "at " << value;
+        }
+    }
+
+    // What a host shows, and what it may read: the shown text, the bare number
+    // in the parameter's own units, the number with either unit.
+    const auto position = [](Param p, float units) { return positionOf(p, units); };
+    const struct
+    {
+        const char* name;
+        double value;
+        const char* shown;
+    } shown[] = {
+        { "Cutoff", position(Param::cutoff, 4000.0f), "4.00 kHz" },
+        { "Cutoff", position(Param::cutoff, 483.0f), "483 Hz" },
+        { "Delay High Pass", position(Param::delayLow, 27.5439f), "27.5 Hz" },
+        { "Output", position(Param::outputGain, 0.8f), "-1.94 dB" },
+        { "Output", 0.0, "-inf dB" },
+        { "Amp Attack", position(Param::ampA, 0.12f), "120 ms" },
+        { "Amp Release", position(Param::ampR, 2.2f), "2.20 s" },
+        { "Reverb Pre Delay", position(Param::reverbPreDelay, 20.0f), "20.0 ms" },
+        { "Osc 2 Cents", position(Param::osc2Cents, -6.0f), "-6.00 cents" },
+        { "Osc 2 Semitones", 7.0, "7 semitones" },
+        { "Unison Voices", 3.0, "3 voices" },
+        { "Resonance", position(Param::resonance, 0.2f), "0.20" },
+        { "Osc 1 Wave", 2.0, specOf(Param::osc1Wave).choices[2] },
+        { "Arpeggiator", 1.0, "On" },
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(text(idOf(plugin, c.name), c.value), c.shown) << c.name;
+
+    const struct
+    {
+        const char* name;
+        const char* typed;
+        Param parameter;
+        float units; // NaN: not a value of this parameter
+    } read[] = {
+        { "Cutoff", "4.00 kHz", Param::cutoff, 4000.0f },
+        { "Cutoff", "4000", Param::cutoff, 4000.0f },
+        { "Cutoff", " 812.5 hz ", Param::cutoff, 812.5f },
+        { "Cutoff", "99 kHz", Param::cutoff, 20000.0f },
+        { "Output", "0 dB", Param::outputGain, 1.0f },
+        { "Output", "-inf dB", Param::outputGain, 0.0f },
+        { "Output", "1.5", Param::outputGain, 1.5f },
+        { "Amp Attack", "120 ms", Param::ampA, 0.12f },
+        { "Amp Attack", "0.12", Param::ampA, 0.12f },
+        { "Amp Attack", "0.12 s", Param::ampA, 0.12f },
+        { "Osc 2 Semitones", "-7 semitones", Param::osc2Semis, -7.0f },
+        { "Osc 1 Wave", specOf(Param::osc1Wave).choices[2], Param::osc1Wave, 2.0f },
+        { "Osc 1 Wave", "1", Param::osc1Wave, 1.0f },
+        { "Arpeggiator", "off", Param::arpOn, 0.0f },
+        { "Cutoff", "loud", Param::cutoff, NAN },
+        { "Cutoff", "4 parsecs", Param::cutoff, NAN },
+        { "Cutoff", "", Param::cutoff, NAN },
+        { "Osc 1 Wave", "Kazoo", Param::osc1Wave, NAN },
+    };
+    for (const auto& c : read)
+    {
+        double value = -1.0;
+        const bool taken = params->text_to_value(plugin, idOf(plugin, c.name), c.typed, &value);
+        ASSERT_EQ(taken, !std::isnan(c.units)) << c.name << " \"" << c.typed << "\"";
+        if (!taken)
+            continue;
+        const auto& spec = specOf(c.parameter);
+        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
+        const double units = stepped ? value : makeRange(spec).convertFrom0to1(static_cast<float>(value));
+        EXPECT_NEAR(units, c.units, 1e-4 * (1.0 + std::abs(c.units))) << c.name << " \"" << c.typed << "\"";
+    }
+}
+
+/** A plug-in playing as a host plays it: one block of 256 at 48 kHz at a time,
+    its left channel kept. */
+struct Player
+{
+    explicit Player(const ClapModule& module) : owned(module.create()), plugin(owned.get())
+    {
+        params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+        activate();
+    }
+    ~Player()
+    {
+        plugin->stop_processing(plugin);
+        plugin->deactivate(plugin);
+    }
+    void activate()
+    {
+        EXPECT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+        EXPECT_TRUE(plugin->start_processing(plugin));
+    }
+    void set(const char* name, double value)
+    {
+        Events e;
+        e.value(0, idOf(plugin, name), value);
+        params->flush(plugin, e.input(), ignoredOutput());
+    }
+    std::vector<float> play(Events& events)
+    {
+        std::vector<float> left(256), right(256);
+        EXPECT_EQ(processBlock(plugin, left, right, events), CLAP_PROCESS_CONTINUE);
+        taken.insert(taken.end(), left.begin(), left.end());
+        return left;
+    }
+    std::vector<float> play()
+    {
+        Events none;
+        return play(none);
+    }
+
+    ClapModule::Plugin owned;
+    const clap_plugin_t* plugin;
+    const clap_plugin_params_t* params = nullptr;
+    std::vector<float> taken;
+};
+
+float loudest(const std::vector<float>& samples, size_t from = 0)
+{
+    float most = 0.0f;
+    for (size_t i = from; i < samples.size(); ++i)
+        most = std::isnan(samples[i]) ? INFINITY : std::max(most, std::abs(samples[i]));
+    return most;
+}
+
+TEST(ClapModule, ResetSilencesAtOnceAndTheNextNoteSoundsAsAfterActivation)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    // Two instances with the same history: a chord into long tails (delay,
+    // reverb, a slow release, the arpeggiator's steps), let go.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int n = 0; n < 2; ++n)
+    {
+        players.push_back(std::make_unique<Player>(module));
+        auto& p = *players.back();
+        p.set("Delay Mix", positionOf(Param::delayMix, 0.5f));
+        p.set("Reverb Mix", positionOf(Param::reverbMix, 0.6f));
+        p.set("Amp Release", positionOf(Param::ampR, 3.0f));
+        p.set("Phaser Mix", positionOf(Param::phaserMix, 0.5f));
+        p.set("Trance Gate", 1.0);
+        Events chord;
+        for (const int16_t key : { 57, 60, 64 })
+            chord.note(CLAP_EVENT_NOTE_ON, 0, key, 0.9);
+        p.play(chord);
+        for (int b = 0; b < 20; ++b)
+            p.play();
+        Events release;
+        for (const int16_t key : { 57, 60, 64 })
+            release.note(CLAP_EVENT_NOTE_OFF, 0, key, 0.0);
+        p.play(release);
+        EXPECT_GT(loudest(p.play()), 1e-3f) << "the tails ring";
+    }
+    auto& reset = *players[0];
+    auto& reactivated = *players[1];
+    reset.plugin->reset(reset.plugin);
+    EXPECT_EQ(loudest(reset.play()), 0.0f) << "sound after the reset";
+    reactivated.plugin->stop_processing(reactivated.plugin);
+    reactivated.plugin->deactivate(reactivated.plugin);
+    reactivated.activate();
+    reactivated.play();
+
+    // Values untouched: a note sounds with them as after a fresh activation.
+    std::vector<float> afterReset, afterActivation;
+    for (auto* p : { &reset, &reactivated })
+    {
+        auto& into = p == &reset ? afterReset : afterActivation;
+        Events note;
+        note.note(CLAP_EVENT_NOTE_ON, 0, 62, 0.8);
+        into = p->play(note);
+        for (int b = 0; b < 30; ++b)
+        {
+            const auto block = p->play();
+            into.insert(into.end(), block.begin(), block.end());
+        }
+    }
+    EXPECT_GT(loudest(afterReset), 1e-3f);
+    ASSERT_EQ(afterReset.size(), afterActivation.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < afterReset.size(); ++i)
+        differing += std::equal_to<float>()(afterReset[i], afterActivation[i]) ? 0u : 1u;
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(ClapModule, ChokesEndNotesAtOnceAndWildcardsMatchEveryNote)
+{
+    const ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    // Two notes held, then at sample 100 of the fifth block one of the ends
+    // below; a slow release keeps a released note sounding.
+    const auto take = [&](const std::function<void(Events&)>& ending)
+    {
+        Player p(module);
+        p.set("Amp Release", positionOf(Param::ampR, 2.0f));
+        Events start;
+        start.note(CLAP_EVENT_NOTE_ON, 0, 60, 0.9);
+        start.note(CLAP_EVENT_NOTE_ON, 0, 67, 0.9);
+        p.play(start);
+        for (int b = 0; b < 3; ++b)
+            p.play();
+        Events end;
+        ending(end);
+        p.play(end);
+        for (int b = 0; b < 4; ++b)
+            p.play();
+        return p.taken;
+    };
+    const auto releasedBoth = take(
+        [](Events& e)
+        {
+            e.note(CLAP_EVENT_NOTE_OFF, 100, 60, 0.0);
+            e.note(CLAP_EVENT_NOTE_OFF, 100, 67, 0.0);
+        });
+    // 5 ms on: the voices' own sound ends at the choke, the output's filters
+    // ring out within a few milliseconds.
+    const auto afterEnd = size_t{ 4 * 256 + 100 + 256 };
+    EXPECT_GT(loudest(releasedBoth, afterEnd), 1e-3f) << "a release sounds on";
+
+    // Key, channel and port -1: every note, as one note-off per note would.
+    const auto wildcardOff = take([](Events& e) { e.note(CLAP_EVENT_NOTE_OFF, 100, -1, 0.0, -1, -1); });
+    EXPECT_TRUE(wildcardOff == releasedBoth) << "a note-off for every key";
+    const auto anyChannel = take(
+        [](Events& e)
+        {
+            e.note(CLAP_EVENT_NOTE_OFF, 100, 60, 0.0, -1, -1);
+            e.note(CLAP_EVENT_NOTE_OFF, 100, 67, 0.0, -1, 0);
+        });
+    EXPECT_TRUE(anyChannel == releasedBoth) << "a note-off on any channel and port";
+
+    // A choke ends its note at once, no release: the other note sounds on.
+    const auto chokedOne = take([](Events& e) { e.note(CLAP_EVENT_NOTE_CHOKE, 100, 67, 0.0); });
+    const auto releasedOne = take([](Events& e) { e.note(CLAP_EVENT_NOTE_OFF, 100, 67, 0.0); });
+    EXPECT_GT(loudest(chokedOne, afterEnd), 1e-3f) << "the other note";
+    EXPECT_FALSE(chokedOne == releasedOne) << "a choke released its note";
+    const auto chokedAll = take([](Events& e) { e.note(CLAP_EVENT_NOTE_CHOKE, 100, -1, 0.0, -1, -1); });
+    EXPECT_LT(loudest(chokedAll, afterEnd), 1e-6f) << "every note choked";
+    EXPECT_GT(loudest(chokedAll), 1e-3f);
+    for (size_t i = 0; i < 4 * 256 + 100; ++i)
+        ASSERT_EQ(chokedAll[i], releasedBoth[i]) << "before the choke, at " << i;
 }
 
 TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
