@@ -1113,3 +1113,146 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }
+
+TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool > /dev/null") != 0)
+        GTEST_SKIP() << "no xdotool to move the mouse";
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    module.offersTimers = true;
+    auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
+    const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
+    const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
+    const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
+
+    // The window at the screen's corner, at its first size (1400 x 1000: the
+    // editor's layout scaled by 1000/1100).
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin, &window));
+    ASSERT_TRUE(gui->show(plugin));
+
+    // The host's main thread: its timer ticks, the callbacks the plug-in asks for.
+    int served = 0;
+    const auto pump = [&](int ticks)
+    {
+        for (int t = 0; t < ticks; ++t)
+        {
+            XSync(display, False);
+            timer->on_timer(plugin, module.timerId);
+            for (; served < module.callbacksAsked; ++served)
+                plugin->on_main_thread(plugin);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    pump(100);
+    // The mouse, as the musician moves it (xdotool, through the X server).
+    const auto mouse = [&](const std::string& actions)
+    {
+        EXPECT_EQ(std::system(("xdotool " + actions + " > /dev/null 2>&1").c_str()), 0) << actions;
+        pump(10);
+    };
+    // What the host hears while the plug-in is inactive: it asks for a flush.
+    Heard heard;
+    const auto hear = [&]
+    {
+        Events none;
+        params->flush(plugin, none.input(), &heard.out);
+    };
+
+    const auto expectGesture = [&](const char* name, bool risingValues)
+    {
+        SCOPED_TRACE(name);
+        const auto id = idOf(plugin, name);
+        ASSERT_GE(heard.events.size(), 3u);
+        EXPECT_EQ(heard.events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ(heard.events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+        double last = -1.0;
+        for (size_t i = 0; i < heard.events.size(); ++i)
+        {
+            EXPECT_EQ(heard.events[i].id, id);
+            if (i > 0 && i + 1 < heard.events.size())
+            {
+                EXPECT_EQ(heard.events[i].type, CLAP_EVENT_PARAM_VALUE);
+                if (risingValues)
+                {
+                    EXPECT_GT(heard.events[i].value, last);
+                }
+                last = heard.events[i].value;
+            }
+        }
+        EXPECT_GE(module.dirtyMarks.load(), 1) << "the song was not marked changed";
+    };
+
+    // A knob dragged up (OSC 1's level): begin, the values as they rise, end.
+    module.flushesAsked = 0;
+    module.dirtyMarks = 0;
+    mouse("mousemove 94 439 mousedown 1");
+    for (int step = 1; step <= 5; ++step)
+    {
+        mouse("mousemove 94 " + std::to_string(439 - 10 * step));
+        hear();
+    }
+    mouse("mouseup 1");
+    hear();
+    EXPECT_GT(module.flushesAsked.load(), 0);
+    expectGesture("Osc 1 Level", true);
+
+    // A switch clicked (ARP): begin, on, end.
+    heard.events.clear();
+    module.dirtyMarks = 0;
+    mouse("mousemove 94 655 click 1");
+    hear();
+    expectGesture("Arpeggiator", false);
+    if (heard.events.size() == 3)
+    {
+        EXPECT_EQ(heard.events[1].value, 1.0);
+    }
+
+    // The gate's first step slider dragged down.
+    heard.events.clear();
+    module.dirtyMarks = 0;
+    mouse("mousemove 35 900 mousedown 1");
+    for (int step = 1; step <= 3; ++step)
+    {
+        mouse("mousemove 35 " + std::to_string(900 + 8 * step));
+        hear();
+    }
+    mouse("mouseup 1");
+    hear();
+    expectGesture("Step 1 Gate", false);
+
+    // The next preset: the host reads every value again once (no value
+    // events, which a host writing automation would record) and the song is
+    // marked changed.
+    heard.events.clear();
+    module.dirtyMarks = 0;
+    module.valueRescans = 0;
+    double cutoffBefore = 0.0, cutoffAfter = 0.0;
+    params->get_value(plugin, idOf(plugin, "Cutoff"), &cutoffBefore);
+    mouse("mousemove 1377 27 click 1");
+    pump(10);
+    hear();
+    params->get_value(plugin, idOf(plugin, "Cutoff"), &cutoffAfter);
+    EXPECT_NE(cutoffAfter, cutoffBefore) << "no preset was applied";
+    EXPECT_EQ(module.valueRescans.load(), 1);
+    EXPECT_TRUE(heard.events.empty()) << heard.events.size() << " events for a preset";
+    EXPECT_GE(module.dirtyMarks.load(), 1);
+
+    gui->destroy(plugin);
+    pump(5);
+    pluginOwned.reset();
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
