@@ -442,6 +442,14 @@ public:
         tellMainThreadNews();
     }
 
+    void onTimer(clap_id id)
+    {
+        if (messageLoop == nullptr)
+            return;
+        messageLoop->onTimer(id);
+        tellMainThreadNews();
+    }
+
     static void push(const clap_output_events_t* out, uint16_t type, int index, double value)
     {
         if (type == CLAP_EVENT_PARAM_VALUE)
@@ -586,8 +594,11 @@ public:
             const ScopedHostChange hostChange;
             restored = processor->restoreState(data.getData(), static_cast<int>(data.getSize()));
         }
-        if (restored && hostParams != nullptr)
-            hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+        // The host reads the values again once it is done: a rescan during
+        // the load would find a host (Qtractor) still holding the values it
+        // has not restored yet, and it would take the difference for an edit.
+        if (restored)
+            rescanOwed.store(true, std::memory_order_relaxed);
         messageLoop->dispatchSoon();
         return restored;
     }
@@ -755,11 +766,7 @@ const clap_plugin_gui_t gui{
     }
 };
 
-const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id)
-                                                {
-                                                    if (auto& loop = Instance::of(p).messageLoop)
-                                                        loop->onTimer(id);
-                                                } };
+const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id) { Instance::of(p).onTimer(id); } };
 
 const void* Instance::extension(const char* id) const
 {

@@ -414,8 +414,12 @@ TEST(ClapModule, StateRoundTripsExactlyAndTellsTheHostOnlyToReadTheValuesAgain)
     EXPECT_EQ(saveState(other), saved) << "the values moved on their first load";
 
     // A state the host loads is the host's own change: one rescan of the
-    // values, none of them echoed as events (a host writing automation would
+    // values once the load is done (from the main-thread callback it asks
+    // for), none of them echoed as events (a host writing automation would
     // record them), and the song not marked changed.
+    EXPECT_EQ(module.valueRescans.load(), 0) << "a rescan during the load";
+    ASSERT_GE(module.callbacksAsked.load(), 1);
+    other->on_main_thread(other);
     EXPECT_EQ(module.valueRescans.load(), 1);
     EXPECT_EQ(module.otherRescans.load(), 0);
     EXPECT_EQ(module.dirtyMarks.load(), 0);

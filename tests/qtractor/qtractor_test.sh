@@ -87,24 +87,24 @@ read -r -t 20 _ <&5
 preload=()
 [ -e /dev/snd/seq ] || preload=(env "LD_PRELOAD=$alsa_stub")
 
-# Each run has a JACK server of its own on the dummy driver (its transport
-# starts stopped at 0).
+# Each run of Qtractor has a JACK server of its own on the dummy driver (its
+# transport starts stopped at 0).
 export JACK_NO_AUDIO_RESERVATION=1
-for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
-  export JACK_DEFAULT_SERVER="corvane-test-$$-$format"
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd-$format.log" 2>&1 &
+start_jack() { # NAME
+  export JACK_DEFAULT_SERVER="corvane-test-$$-$1"
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd-$1.log" 2>&1 &
   jack_pid=$!
   pids+=($jack_pid)
   for _ in $(seq 1 40); do jack_lsp > /dev/null 2>&1 && break; sleep 0.25; done
-  jack_lsp > /dev/null 2>&1; check "$format: the dummy JACK server runs" $?
-  session="$work/$format"
-  if [ "$format" = CLAP ]; then plugin="$clap"; else plugin="https://olvenna.example/plugins/corvane"; fi
-  python3 "$here/session.py" write "$session" "$format" "$plugin"
-  if [ "$format" = CLAP ]; then reference_plugin="$clap"; else reference_plugin="$lv2"; fi
-  "$tool" render --plugin "$reference_plugin" --midi "$session/clip.mid" --seconds 5 --out "$session/reference.wav" 2> /dev/null
-  check "$format: the render tool renders the reference" $?
-
-  (cd "$session" && exec "${preload[@]}" qtractor session.qtr > "$work/qtractor-$format.log" 2>&1) &
+  jack_lsp > /dev/null 2>&1; check "$1: the dummy JACK server runs" $?
+}
+stop_jack() {
+  kill "$jack_pid" 2> /dev/null
+  wait "$jack_pid" 2> /dev/null
+}
+# Qtractor on the session, up with its Master outputs: main_window.
+start_qtractor() { # RUN
+  (cd "$session" && exec "${preload[@]}" qtractor session.qtr > "$work/qtractor-$1.log" 2>&1) &
   qtractor_pid=$!
   pids+=($qtractor_pid)
   main_window=""
@@ -113,11 +113,13 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
     [ -n "$main_window" ] && jack_lsp 2> /dev/null | grep -q '^Qtractor:Master/out_2$' && break
     sleep 0.25
   done
-  [ -n "$main_window" ]; check "$format: Qtractor opens the session" $?
-  jack_lsp 2> /dev/null | grep -q '^Qtractor:Master/out_2$'; check "$format: Qtractor's Master outputs are there" $?
+  [ -n "$main_window" ]; check "$1: Qtractor opens the session" $?
+  jack_lsp 2> /dev/null | grep -q '^Qtractor:Master/out_2$'; check "$1: Qtractor's Master outputs are there" $?
   sleep 2
-
-  # The plug-in's entry in the track's plug-in list, double-clicked, opens its window.
+}
+# The plug-in's entry in the track's plug-in list, double-clicked, opens its
+# window: editor.
+open_editor() { # RUN
   xdotool mousemove --window "$main_window" 181 180 click --repeat 2 --delay 80 1
   editor=""
   for _ in $(seq 1 40); do
@@ -125,34 +127,104 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
     [ -n "$editor" ] && break
     sleep 0.25
   done
-  [ -n "$editor" ]; check "$format: the plug-in's window opens" $?
+  [ -n "$editor" ]; check "$1: the plug-in's window opens" $?
   sleep 2
-  colours=0
-  [ -n "$editor" ] && colours="$(python3 "$here/window_colours.py" "$editor")"
-  [ "$colours" -ge 100 ]; check "$format: the window is drawn ($colours colours)" $?
-
-  # Play from the start while recording the Master outputs.
-  jack_rec -f "$session/take.wav" -d 6 Qtractor:Master/out_1 Qtractor:Master/out_2 > "$work/jack_rec.log" 2>&1 &
+}
+title() { xdotool getwindowname "$main_window" 2> /dev/null; }
+modified() { title | grep -q '\[modified\]'; }
+wait_modified() { # true when the title says modified within 5 s
+  for _ in $(seq 1 20); do modified && return 0; sleep 0.25; done
+  return 1
+}
+wait_saved() { # true when the title no longer says modified within 5 s
+  for _ in $(seq 1 20); do modified || return 0; sleep 0.25; done
+  return 1
+}
+# Plays from the start while recording the Master outputs into TAKE.
+record_take() { # TAKE
+  jack_rec -f "$1" -d 6 Qtractor:Master/out_1 Qtractor:Master/out_2 > "$work/jack_rec.log" 2>&1 &
   recorder=$!
   sleep 0.5
   printf 'locate 0\nplay\n' | timeout 5 jack_transport > /dev/null 2>&1
   wait "$recorder"
   printf 'stop\n' | timeout 5 jack_transport > /dev/null 2>&1
-  python3 "$here/session.py" check "$session/take.wav" "$session/reference.wav"
-  check "$format: the take has the clip's notes at their pitch and level" $?
-
-  # Quit as a window manager's close button asks, and wait for Qtractor to go.
+}
+# Quits as a window manager's close button asks, and waits for Qtractor to go
+# (a song with unsaved changes would hold it at its question).
+quit_qtractor() { # RUN
   "$closer" "$main_window" > /dev/null 2>&1
   for _ in $(seq 1 80); do kill -0 "$qtractor_pid" 2> /dev/null || break; sleep 0.25; done
   if kill -0 "$qtractor_pid" 2> /dev/null; then
-    check "$format: Qtractor quits" 1
+    check "$1: Qtractor quits" 1
     kill -9 "$qtractor_pid" 2> /dev/null
   else
     wait "$qtractor_pid"
-    check "$format: Qtractor quits cleanly (status 0)" $?
+    check "$1: Qtractor quits cleanly (status 0)" $?
   fi
-  kill "$jack_pid" 2> /dev/null
-  wait "$jack_pid" 2> /dev/null
+}
+
+# The preset the window's "next preset" button chooses first, and where that
+# button is in the window at its first size (1400 x 1000).
+preset="$("$tool" --list-presets | head -1)"
+next_preset=(1377 27)
+
+for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
+  session="$work/$format"
+  if [ "$format" = CLAP ]; then plugin="$clap"; else plugin="https://olvenna.example/plugins/corvane"; fi
+  python3 "$here/session.py" write "$session" "$format" "$plugin"
+  if [ "$format" = CLAP ]; then reference_plugin="$clap"; else reference_plugin="$lv2"; fi
+  "$tool" render --plugin "$reference_plugin" --midi "$session/clip.mid" --seconds 5 --out "$session/reference.wav" 2> /dev/null
+  check "$format: the render tool renders the reference" $?
+
+  # The hand-written song: the window drawn, the clip played.
+  start_jack "$format"
+  start_qtractor "$format"
+  open_editor "$format"
+  colours=0
+  [ -n "$editor" ] && colours="$(python3 "$here/window_colours.py" "$editor")"
+  [ "$colours" -ge 100 ]; check "$format: the window is drawn ($colours colours)" $?
+  record_take "$session/take.wav"
+  python3 "$here/session.py" check "$session/take.wav" "$session/reference.wav"
+  check "$format: the take has the clip's notes at their pitch and level" $?
+  quit_qtractor "$format"
+  stop_jack
+
+  # The musician's path: a preset chosen in Corvane's window marks the song
+  # modified; Qtractor's own save (Ctrl+S) keeps it.
+  run="$format, preset chosen"
+  start_jack "$format-edit"
+  start_qtractor "$run"
+  ! modified; check "$run: the song opens unmodified" $?
+  open_editor "$run"
+  [ -n "$editor" ] && xdotool mousemove --window "$editor" "${next_preset[@]}" click 1
+  wait_modified; check "$run: the song is marked modified ($(title))" $?
+  xdotool windowfocus "$main_window" 2> /dev/null
+  xdotool key ctrl+s
+  wait_saved; check "$run: Qtractor saves the song ($(title))" $?
+  grep -q '<config ' "$session/session.qtr"; check "$run: the saved song holds the plug-in's state" $?
+  if [ "$format" = CLAP ]; then
+    # What Qtractor's parameter view holds: the preset's values.
+    python3 "$here/session.py" values "$session/session.qtr" "$preset"
+    check "$run: the saved song's parameter values are the preset's" $?
+  fi
+  quit_qtractor "$run"
+  stop_jack
+
+  # Reopened in a fresh Qtractor: untouched, it is not modified; it plays the
+  # preset's sound (against the render tool's render with --preset).
+  run="$format, reopened"
+  "$tool" render --plugin "$reference_plugin" --preset "$preset" --midi "$session/clip.mid" --seconds 5 \
+    --out "$session/preset-reference.wav" 2> /dev/null
+  check "$run: the render tool renders the preset's reference" $?
+  start_jack "$format-reopen"
+  start_qtractor "$run"
+  sleep 1
+  ! modified; check "$run: the song is not marked modified ($(title))" $?
+  record_take "$session/preset-take.wav"
+  python3 "$here/session.py" compare "$session/preset-take.wav" "$session/preset-reference.wav"
+  check "$run: the take has the preset's pitch, level and spectrum" $?
+  quit_qtractor "$run"
+  stop_jack
 done
 
 echo "$passes passed, $failures failed"

@@ -4,6 +4,8 @@
 usage: session.py write DIR FORMAT PLUGIN   (FORMAT: CLAP or LV2; PLUGIN: the
                                              module's path or the LV2 URI)
        session.py check TAKE.wav REFERENCE.wav
+       session.py compare TAKE.wav REFERENCE.wav
+       session.py values SESSION.qtr "CATEGORY / NAME"
 
 write: DIR/clip.mid, the clip (120 BPM), and DIR/session.qtr, a session with
 one MIDI track holding the clip and playing it through the plug-in into the
@@ -16,14 +18,27 @@ starts wherever the transport was started, so it is aligned on the first
 note's onset. Each note: its pitch (within 1 %) and its level (within 1.5 dB
 of the reference's), on both channels; silence before the first note and
 between the notes' tails is not asked for (the reverb's tail is long).
+
+compare: as check, for any sound (a preset's pitch need not be the note's):
+each note's pitch within 1 % of the reference's as measured alike, its level
+within 1.5 dB, and its spectrum's shape (octave bands from 125 Hz to 8 kHz,
+those within 40 dB of the loudest) within 3 dB of the reference's.
+
+values: the CLAP plug-in's parameter values as a saved session holds them
+(what Qtractor's parameter view shows) against a factory preset's, for every
+parameter whose CLAP value is its own (choices, switches, whole numbers, and
+amounts spanning 0..1 evenly); the others' CLAP value is a knob position.
 """
+import json
 import math
 import os
+import re
 import sys
+import xml.etree.ElementTree as ElementTree
 from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sound import midi_file as standard_midi_file, pitch, read_wav, rms  # noqa: E402
+from sound import band_levels, midi_file as standard_midi_file, pitch, read_wav, rms  # noqa: E402
 
 RATE = 48000
 TICKS = 960  # per beat
@@ -166,10 +181,90 @@ def check(take_path, reference_path):
     return failures
 
 
+def compare(take_path, reference_path):
+    take, reference = read_wav(take_path), read_wav(reference_path)
+    take_start, reference_start = onset(take[0]), onset(reference[0])
+    if take_start is None or reference_start is None:
+        print("FAIL: the take or the reference is silent")
+        return 1
+    failures = 0
+    first = NOTES[0][0]
+    for start, end, note, _, _ in NOTES:
+        a, b = (start - first + 0.2) * RATE, (end - first - 0.1) * RATE
+        t, r = take[0], reference[0]
+        if len(t) < take_start + b:
+            print("FAIL: the take ends before note %d does" % note)
+            return 1
+        heard = pitch(t, take_start + a, take_start + b, RATE)
+        expected = pitch(r, reference_start + a, reference_start + b, RATE)
+        level = 20 * math.log10(max(rms(t, take_start + a, take_start + b), 1e-9))
+        expected_level = 20 * math.log10(max(rms(r, reference_start + a, reference_start + b), 1e-9))
+        bands = band_levels(t, take_start + a, take_start + b, RATE)
+        expected_bands = band_levels(r, reference_start + a, reference_start + b, RATE)
+        print("note %d: %.2f Hz (reference %.2f), %.2f dBFS (reference %.2f), bands %s (reference %s)" % (
+            note, heard, expected, level, expected_level, " ".join("%.1f" % v for v in bands),
+            " ".join("%.1f" % v for v in expected_bands)))
+        if abs(heard / expected - 1) > 0.01:
+            print("FAIL: note %d plays at %.2f Hz, the reference at %.2f" % (note, heard, expected))
+            failures += 1
+        if abs(level - expected_level) > 1.5:
+            print("FAIL: note %d at %.2f dBFS, the reference at %.2f" % (note, level, expected_level))
+            failures += 1
+        loudest = max(expected_bands)
+        for centre, got, want in zip((125, 250, 500, 1000, 2000, 4000, 8000), bands, expected_bands):
+            if want > loudest - 40 and abs(got - want) > 3:
+                print("FAIL: note %d's %d Hz band at %.1f dB, the reference's at %.1f" % (note, centre, got, want))
+                failures += 1
+    return failures
+
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def table():
+    """The parameter table's rows: name -> (id, kind, minimum, maximum, interval, centre, default)."""
+    text = open(os.path.join(SOURCE, "model", "Parameters.h")).read()
+    rows = {}
+    for m in re.finditer(r'P\((\w+), "([^"]+)", (\w+), ([-\d.]+)f, ([-\d.]+)f, ([-\d.]+)f, ([-\d.]+)f, ([-\d.]+)f,', text):
+        pid, name, kind = m.group(1), m.group(2), m.group(3)
+        low, high, step, centre, default = (float(m.group(i)) for i in range(4, 9))
+        rows[name] = (pid, kind, low, high, step, centre, default)
+    for m in re.finditer(r'C\((\w+), "([^"]+)", \w+, ([-\d.]+)f\)', text):
+        rows[m.group(2)] = (m.group(1), "Choice", 0.0, 0.0, 1.0, 0.0, float(m.group(3)))
+    return rows
+
+
+def values(session_path, label):
+    category, name = (part.strip() for part in label.split("/", 1))
+    preset = next(p for p in json.load(open(os.path.join(SOURCE, "resources", "factory.json")))
+                  if p["category"] == category and p["name"] == name)
+    rows = table()
+    held = {param.get("name"): float(param.text) for param in ElementTree.parse(session_path).iter("param")}
+    failures = compared = 0
+    for pname, (pid, kind, low, high, step, centre, default) in rows.items():
+        skewed = kind == "Float" and step == 0 and low < centre < high
+        if skewed or (kind == "Float" and step == 0 and (low, high) != (0.0, 1.0)):
+            continue  # a knob position
+        want = float(preset["values"].get(pid, default))
+        compared += 1
+        if pname not in held:
+            print("FAIL: the session holds no value for %s" % pname)
+            failures += 1
+        elif abs(held[pname] - want) > 1e-4:
+            print("FAIL: %s is %g in the session, %g in the preset" % (pname, held[pname], want))
+            failures += 1
+    print("%d values compared with the preset's" % compared)
+    return failures if compared > 20 else failures + 1
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
         sys.exit(1 if check(sys.argv[2], sys.argv[3]) else 0)
+    elif len(sys.argv) == 4 and sys.argv[1] == "compare":
+        sys.exit(1 if compare(sys.argv[2], sys.argv[3]) else 0)
+    elif len(sys.argv) == 4 and sys.argv[1] == "values":
+        sys.exit(1 if values(sys.argv[2], sys.argv[3]) else 0)
     else:
         sys.exit(__doc__)

@@ -53,6 +53,26 @@ def pitch(x, start, end, rate):
     return rate / (best + shift)
 
 
+def band_levels(x, start, end, rate, centres=(125, 250, 500, 1000, 2000, 4000, 8000)):
+    """The level in dB of samples start to end in octave bands around the
+    given centres (a two-pole band-pass each, Q of an octave): the spectrum's
+    shape, coarse enough to compare two renders of one sound."""
+    part = x[max(0, int(start)):max(0, int(end))]
+    levels = []
+    for centre in centres:
+        w = 2 * math.pi * centre / rate
+        alpha = math.sin(w) * math.sinh(math.log(2) / 2 * 1.0 * w / math.sin(w))
+        b0, a0, a1, a2 = alpha, 1 + alpha, -2 * math.cos(w), 1 - alpha
+        y1 = y2 = x1 = x2 = 0.0
+        energy = 0.0
+        for v in part:
+            y = (b0 * v - b0 * x2 - a1 * y1 - a2 * y2) / a0
+            x2, x1, y2, y1 = x1, v, y1, y
+            energy += y * y
+        levels.append(10 * math.log10(max(energy / max(len(part), 1), 1e-20)))
+    return levels
+
+
 def varlen(value):
     out = [value & 0x7F]
     value >>= 7
