@@ -426,5 +426,20 @@ else
   echo "FAIL: no CLAP module at $clap"; failures=$((failures + 1))
 fi
 
+# A render needs no display and is not ended by one going away: an X server
+# is on DISPLAY when the render starts and is gone before it ends.
+if command -v Xvfb > /dev/null; then
+  exec 7< <(Xvfb -displayfd 1 -nolisten tcp 2> /dev/null)
+  xvfb=$!
+  read -r -t 20 number <&7
+  DISPLAY=":$number" "$tool" render --plugin "$bundle" --seconds 240 --out "$work/long.wav" 2> /dev/null &
+  render=$!
+  sleep 1
+  kill "$xvfb" 2> /dev/null
+  wait "$render"; check "a render whose X server went away exits 0" $?
+  [ -s "$work/long.wav" ]; check "... with its WAV" $?
+  exec 7<&-
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

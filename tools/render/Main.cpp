@@ -6,6 +6,7 @@
 #include "tools/common/AtomicFile.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 using namespace corvane::host;
@@ -318,6 +319,12 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // A command-line render shows no window: JUCE, here and in the modules
+    // it loads, must not connect to an X server (without DISPLAY it tries
+    // ":0.0"), so that a render neither depends on one nor is ended by one
+    // going away. A local display that cannot exist makes every connection
+    // fail at once, and JUCE then runs without one.
+    setenv("DISPLAY", "unix:65535", 1);
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     try
     {
