@@ -1,7 +1,8 @@
 // The render tool's CLAP host as a plug-in sees it: a probe plug-in
 // (ClapProbe.cpp) records every rule of CLAP's the host breaks, and what it
 // was given, while the host sets a value, saves and restores a state, renders
-// a phrase with automation and lets the plug-in go.
+// a phrase with automation in blocks longer than the plug-in was activated
+// for, with a second instance of the module alive, and lets the plug-ins go.
 
 #include "host/PluginHost.h"
 
@@ -19,6 +20,9 @@ TEST(ClapHosting, KeepsClapsRulesAsAPlugInSeesThem)
         juce::String error;
         auto plugin = host::loadPlugin(juce::File(CORVANE_CLAP_PROBE), 48000.0, 512, error);
         ASSERT_NE(plugin.instance, nullptr) << error;
+        // A second instance of the module at once: its entry stays initialised once.
+        auto second = host::loadPlugin(juce::File(CORVANE_CLAP_PROBE), 48000.0, 512, error);
+        ASSERT_NE(second.instance, nullptr) << error;
         auto& instance = *plugin.instance;
         ASSERT_EQ(instance.getParameters().size(), 2);
         auto* first = instance.getParameters()[0];
@@ -29,6 +33,7 @@ TEST(ClapHosting, KeepsClapsRulesAsAPlugInSeesThem)
         instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         host::RenderSettings settings;
         settings.numSamples = 48000;
+        settings.blockSize = 2048; // longer than the plug-in was activated for: the host splits it
         host::render(instance, host::demoPhrase(120.0, 48000.0), settings, { { 30001, first, 0.75f } });
     }
     juce::StringArray lines;

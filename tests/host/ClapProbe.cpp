@@ -30,6 +30,21 @@
 namespace
 {
 
+// The module's entry: initialised once until deinitialised, plug-ins made only
+// while it is. Rules it sees broken go into every plug-in's report.
+std::mutex entryLock;
+bool entryInitialised = false;
+std::set<std::string> entryBroken;
+
+void entryRule(bool kept, const char* name)
+{
+    if (!kept)
+    {
+        const std::lock_guard<std::mutex> guard(entryLock);
+        entryBroken.insert(name);
+    }
+}
+
 struct Probe
 {
     clap_plugin_t plugin{};
@@ -37,6 +52,7 @@ struct Probe
     const clap_host_thread_check_t* threadCheck = nullptr;
     std::thread::id mainThread;
     bool active = false, processing = false;
+    uint32_t maxFrames = 0; // given at activation
     double values[2] = { 0.5, 0.5 };
     long long sample = 0; // samples processed since activation
     std::mutex lock;
@@ -97,6 +113,11 @@ struct Probe
             return;
         for (const auto& name : broken)
             std::fprintf(file, "broken %s\n", name.c_str());
+        {
+            const std::lock_guard<std::mutex> guard(entryLock);
+            for (const auto& name : entryBroken)
+                std::fprintf(file, "broken %s\n", name.c_str());
+        }
         for (const auto& line : seen)
             std::fprintf(file, "%s\n", line.c_str());
         std::fprintf(file, "frames %lld\nblocks %d\nnotes %d\n", framesInAll, blocks, notes);
@@ -225,6 +246,7 @@ const clap_plugin_t* create(const clap_host_t* host)
         probe.onMainThread("activate");
         probe.rule(!probe.active, "activated once between deactivations");
         probe.rule(rate > 0.0 && maxFrames > 0, "activated at a rate and a block size");
+        probe.maxFrames = maxFrames;
         probe.active = true;
         probe.sample = 0;
         return true;
@@ -258,6 +280,7 @@ const clap_plugin_t* create(const clap_host_t* host)
         auto& probe = Probe::of(p);
         probe.onAudioThread("process");
         probe.rule(probe.active && probe.processing, "processes only while active and processing");
+        probe.rule(process->frames_count <= probe.maxFrames, "blocks no longer than activation allowed");
         probe.take(process->in_events, process->frames_count, true);
         for (uint32_t c = 0; c < process->audio_outputs[0].channel_count; ++c)
             std::memset(process->audio_outputs[0].data32[c], 0, process->frames_count * sizeof(float));
@@ -286,12 +309,26 @@ const clap_plugin_factory_t factory{
     [](const clap_plugin_factory_t*) -> uint32_t { return 1; },
     [](const clap_plugin_factory_t*, uint32_t index) { return index == 0 ? &descriptor : nullptr; },
     [](const clap_plugin_factory_t*, const clap_host_t* host, const char* id) -> const clap_plugin_t*
-    { return std::strcmp(id, descriptor.id) == 0 ? create(host) : nullptr; }
+    {
+        entryRule(entryInitialised, "plug-ins made while the entry is initialised");
+        return std::strcmp(id, descriptor.id) == 0 ? create(host) : nullptr;
+    }
 };
 
 } // namespace
 
-extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry{ CLAP_VERSION_INIT, [](const char*) { return true; }, []() {},
+extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry{ CLAP_VERSION_INIT,
+                                                             [](const char*)
+                                                             {
+                                                                 entryRule(!entryInitialised, "the entry initialised once");
+                                                                 entryInitialised = true;
+                                                                 return true;
+                                                             },
+                                                             []()
+                                                             {
+                                                                 entryRule(entryInitialised, "deinitialised after init");
+                                                                 entryInitialised = false;
+                                                             },
                                                              [](const char* id) -> const void* {
                                                                  return std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory
                                                                                                                      : nullptr;

@@ -1,6 +1,7 @@
 // Songs saved with this release, as hosts saved them: a VST3 host's state (as
-// JUCE's VST3 host and the render tool write it) and an LV2 host's state (as
-// JUCE's LV2 host saves it), committed under songs/. Every later build must
+// JUCE's VST3 host and the render tool write it), an LV2 host's state (as
+// JUCE's LV2 host saves it) and a CLAP host's (the plug-in's own, as the render
+// tool's CLAP host saves it), committed under songs/. Every later build must
 // restore each one to the same parameter values and the same sound. A change
 // that means to alter what an old song sounds like rewrites the fixtures in the
 // same commit (run this program with CORVANE_WRITE_SONGS=1), saying why.
@@ -126,7 +127,7 @@ void writeSongs()
             juce::MemoryBlock state;
             instance.getStateInformation(state);
             ASSERT_TRUE(stateFile(song, format).replaceWithData(state.getData(), state.getSize()));
-            if (format.isLv2())
+            if (juce::String(format.name) != "vst3") // the values as the VST3 host reads them
                 continue;
             juce::String values;
             const auto parameters = userParameters(instance);
@@ -172,7 +173,7 @@ TEST(SavedSongs, OpenWithTheirValuesAndTheirSound)
             juce::MemoryBlock state;
             ASSERT_TRUE(stateFile(song, format).loadFileAsData(state)) << where;
             juce::String error;
-            if (!format.isLv2()) // an LV2 host's state is Turtle text, not a VST3 host state
+            if (juce::String(format.name) == "vst3") // an LV2 host's state is Turtle text, a CLAP host's the plug-in's own
             {
                 ASSERT_TRUE(checkHostState(state, error)) << where << ": " << error;
             }
@@ -223,7 +224,7 @@ TEST(SavedSongs, OpenWithTheirValuesAndTheirSound)
                 const double value = fields[1].getDoubleValue();
                 const double actual = format.ownValue(parameterSpecs[static_cast<size_t>(index)], normalised);
                 EXPECT_NEAR(actual, value, 1e-4 * (1.0 + std::abs(value))) << where << ": " << fields[0];
-                if (!format.isLv2()) // what the host's automation lanes hold
+                if (juce::String(format.name) == "vst3") // what the host's automation lanes hold
                 {
                     EXPECT_NEAR(normalised, fields[2].getFloatValue(), 1e-6f) << where << ": " << fields[0];
                 }

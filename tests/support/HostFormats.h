@@ -14,17 +14,20 @@ namespace corvane::test
 /** A plug-in format of this build, as a host loads it. */
 struct HostFormat
 {
-    const char* name; // "vst3" or "lv2"
+    const char* name; // "vst3", "lv2" or "clap"
     juce::File bundle;
 
     bool isLv2() const { return juce::String(name) == "lv2"; }
+    bool isClap() const { return juce::String(name) == "clap"; }
 
     /** A parameter's value in its own units from the host's 0..1: a VST3 host
         sees the plug-in's own (skewed) ranges, an LV2 host spans the declared
-        range linearly. */
+        range linearly, a CLAP host spans a stepped parameter's range
+        linearly and a continuous one's knob position. */
     double ownValue(const ParamSpec& spec, float normalised) const
     {
-        if (isLv2())
+        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
+        if (isLv2() || (isClap() && stepped))
             return spec.minValue + static_cast<double>(normalised) * (spec.maxValue - spec.minValue);
         return makeRange(spec).convertFrom0to1(normalised);
     }
@@ -39,11 +42,14 @@ struct HostFormat
     }
 };
 
-/** The VST3 module and the LV2 bundle of this build. */
+/** The VST3 module, the LV2 bundle and the CLAP module of this build. */
 inline std::vector<HostFormat> hostFormats()
 {
     const auto vst3 = host::defaultPluginPath();
-    return { { "vst3", vst3 }, { "lv2", vst3.getParentDirectory().getParentDirectory().getChildFile("LV2/Corvane.lv2") } };
+    const auto artefacts = vst3.getParentDirectory().getParentDirectory();
+    return { { "vst3", vst3 },
+             { "lv2", artefacts.getChildFile("LV2/Corvane.lv2") },
+             { "clap", artefacts.getChildFile("CLAP/Corvane.clap") } };
 }
 
 /** Every parameter's value in its own units, as the host reads it, by ID. */

@@ -2,8 +2,8 @@
 // from its file, its one plug-in behind juce::AudioPluginInstance, so that the
 // render tool and the tests drive it as they drive the VST3 and the LV2.
 //
-// CLAP's rules kept here: the module's entry is initialised once and
-// deinitialised before it is closed; the plug-in is initialised, activated
+// CLAP's rules kept here: the module's entry is initialised once per module
+// (however many instances it has) and deinitialised before it is closed; the plug-in is initialised, activated
 // before it processes and deactivated before it is destroyed; events go in
 // sorted by time; a parameter the host sets reaches the plug-in as a value
 // event at the start of the next block (or through flush while it does not
@@ -102,11 +102,40 @@ private:
     const std::thread::id id = thread.get_id();
 };
 
-/** The module: opened once, its entry initialised, closed when the last user goes. */
+/** The module: opened once per file, its entry initialised once while any
+    instance of it lives (CLAP allows nothing else), deinitialised and closed
+    when the last one goes. Opened and closed on the main thread. */
 class ClapModule
 {
 public:
     static std::shared_ptr<ClapModule> open(const juce::File& file, juce::String& error)
+    {
+        static std::map<juce::String, std::weak_ptr<ClapModule>> opened;
+        const auto path = file.getFullPathName();
+        if (auto alive = opened[path].lock())
+            return alive;
+        auto module = openAnew(file, error);
+        if (module != nullptr)
+            opened[path] = module;
+        return module;
+    }
+
+    ~ClapModule()
+    {
+        if (entry != nullptr)
+            entry->deinit();
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    const clap_plugin_factory_t* factory = nullptr;
+
+private:
+    ClapModule() = default;
+
+    static std::shared_ptr<ClapModule> openAnew(const juce::File& file, juce::String& error)
     {
         auto module = std::shared_ptr<ClapModule>(new ClapModule());
         module->handle = dlopen(file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
@@ -135,21 +164,6 @@ public:
         }
         return module;
     }
-
-    ~ClapModule()
-    {
-        if (entry != nullptr)
-            entry->deinit();
-        if (handle != nullptr)
-            dlclose(handle);
-    }
-
-    void* handle = nullptr;
-    const clap_plugin_entry_t* entry = nullptr;
-    const clap_plugin_factory_t* factory = nullptr;
-
-private:
-    ClapModule() = default;
 };
 
 /** Events handed to a plug-in: kept sorted by time as they are added. */
@@ -357,7 +371,8 @@ public:
         // VST3 host's are (its smoothing starts from them).
         flushPending();
         inputs.reserve(4096);
-        active = plugin->activate(plugin, sampleRate, 1, static_cast<uint32_t>(std::max(1, maximumBlock)));
+        maxBlock = std::max(1, maximumBlock);
+        active = plugin->activate(plugin, sampleRate, 1, static_cast<uint32_t>(maxBlock));
         if (active)
             audio.run([this] { processing = plugin->start_processing(plugin); });
         rate = sampleRate;
@@ -370,23 +385,6 @@ public:
         buffer.clear();
         if (!processing || buffer.getNumChannels() < 2)
             return;
-        const std::lock_guard<std::mutex> lock(pendingLock);
-        inputs.clear();
-        for (const auto& [id, value] : pending)
-            inputs.add(valueEvent(0, id, value).header);
-        pending.clear();
-        for (const auto metadata : midi)
-        {
-            const auto message = metadata.getMessage();
-            if (message.getRawDataSize() > 3)
-                continue;
-            clap_event_midi_t event{};
-            event.header = { sizeof(event), static_cast<uint32_t>(metadata.samplePosition), CLAP_CORE_EVENT_SPACE_ID,
-                             CLAP_EVENT_MIDI, 0 };
-            std::memcpy(event.data, message.getRawData(), static_cast<size_t>(message.getRawDataSize()));
-            inputs.add(event.header);
-        }
-
         clap_event_transport_t transport{};
         transport.header = { sizeof(transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
         if (auto* head = getPlayHead())
@@ -397,19 +395,40 @@ public:
                     transport.tempo = *bpm;
                 }
 
-        float* channels[2] = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
-        clap_audio_buffer_t out{};
-        out.data32 = channels;
-        out.channel_count = 2;
-        clap_process_t process{};
-        process.steady_time = -1;
-        process.frames_count = static_cast<uint32_t>(buffer.getNumSamples());
-        process.transport = &transport;
-        process.audio_outputs = &out;
-        process.audio_outputs_count = 1;
-        process.in_events = inputs.get();
-        process.out_events = output.get();
-        audio.run([&] { plugin->process(plugin, &process); });
+        // No block longer than the plug-in was activated for: a longer one
+        // goes in pieces, each with its own events.
+        const int length = buffer.getNumSamples();
+        for (int from = 0; from < length; from += maxBlock)
+        {
+            const int frames = std::min(maxBlock, length - from);
+            inputs.clear();
+            if (from == 0)
+                takePending();
+            for (const auto metadata : midi)
+            {
+                const auto message = metadata.getMessage();
+                if (metadata.samplePosition < from || metadata.samplePosition >= from + frames || message.getRawDataSize() > 3)
+                    continue;
+                clap_event_midi_t event{};
+                event.header = { sizeof(event), static_cast<uint32_t>(metadata.samplePosition - from), CLAP_CORE_EVENT_SPACE_ID,
+                                 CLAP_EVENT_MIDI, 0 };
+                std::memcpy(event.data, message.getRawData(), static_cast<size_t>(message.getRawDataSize()));
+                inputs.add(event.header);
+            }
+            float* channels[2] = { buffer.getWritePointer(0, from), buffer.getWritePointer(1, from) };
+            clap_audio_buffer_t out{};
+            out.data32 = channels;
+            out.channel_count = 2;
+            clap_process_t process{};
+            process.steady_time = -1;
+            process.frames_count = static_cast<uint32_t>(frames);
+            process.transport = &transport;
+            process.audio_outputs = &out;
+            process.audio_outputs_count = 1;
+            process.in_events = inputs.get();
+            process.out_events = output.get();
+            audio.run([&] { plugin->process(plugin, &process); });
+        }
     }
 
     // ---------------------------------------------------------------- state
@@ -510,6 +529,16 @@ private:
         flushPendingLocked();
     }
 
+    /** The values set since the last block, into the block's events at its
+        start; the lock is let go before the plug-in processes. */
+    void takePending()
+    {
+        const std::lock_guard<std::mutex> lock(pendingLock);
+        for (const auto& [id, value] : pending)
+            inputs.add(valueEvent(0, id, value).header);
+        pending.clear();
+    }
+
     void flushPendingLocked()
     {
         if (params == nullptr || params->flush == nullptr)
@@ -554,6 +583,7 @@ private:
     std::mutex pendingLock;
     std::vector<std::pair<clap_id, double>> pending;
     bool active = false, processing = false;
+    int maxBlock = 1; // the longest block the plug-in was activated for
     double rate = 48000.0;
 };
 
