@@ -319,17 +319,42 @@ public:
             processor->chokeNote(note.key);
     }
 
+    /** A value the host sets. On the audio thread (while active) it takes
+        effect at once, but JUCE's listeners of the parameter (the window's
+        controls) hear of it on the main thread: told there, they would post
+        messages from the audio thread, which allocates. */
     void applyParameter(const clap_event_param_value_t& change)
     {
         const int index = indexOfClapId(change.param_id);
         if (index < 0 || !std::isfinite(change.value))
             return;
-        auto& parameter = *parameters[static_cast<size_t>(index)];
+        const auto i = static_cast<size_t>(index);
+        auto& parameter = *parameters[i];
         const float normalised = normalisedOf(index, change.value);
         if (juce::approximatelyEqual(parameter.getValue(), normalised))
             return;
+        if (!active)
+        {
+            const ScopedHostChange hostChange;
+            parameter.setValueNotifyingHost(normalised);
+            return;
+        }
+        parameter.setValue(normalised);
+        // What the value tree state holds for it, as its own listener would store it.
+        processor->getRawParameters()[i]->store(parameter.convertFrom0to1(parameter.getValue()), std::memory_order_relaxed);
+        hostChanged[i].store(true, std::memory_order_relaxed);
+        anyHostChanged.store(true, std::memory_order_release);
+    }
+
+    /** Main thread: the parameters' listeners hear of the host's changes. */
+    void tellListenersOfHostChanges()
+    {
+        if (!anyHostChanged.exchange(false, std::memory_order_acquire))
+            return;
         const ScopedHostChange hostChange;
-        parameter.setValueNotifyingHost(normalised);
+        for (size_t i = 0; i < hostChanged.size(); ++i)
+            if (hostChanged[i].exchange(false, std::memory_order_relaxed))
+                parameters[i]->sendValueChangedMessageToListeners(parameters[i]->getValue());
     }
 
     // --------------------------------------------- values as the host sees them
@@ -438,6 +463,7 @@ public:
     {
         if (messageLoop == nullptr)
             return;
+        tellListenersOfHostChanges();
         messageLoop->onMainThread();
         tellMainThreadNews();
     }
@@ -446,6 +472,7 @@ public:
     {
         if (messageLoop == nullptr)
             return;
+        tellListenersOfHostChanges();
         messageLoop->onTimer(id);
         tellMainThreadNews();
     }
@@ -628,6 +655,8 @@ public:
     std::array<bool, numParameters> inGesture{}; // main thread: the window's gestures under way
     std::array<std::atomic<uint8_t>, numParameters> pending{};
     std::atomic<bool> anyPending{ false };
+    std::array<std::atomic<bool>, numParameters> hostChanged{}; // set on the audio thread, told on the main thread
+    std::atomic<bool> anyHostChanged{ false };
     std::atomic<bool> rescanOwed{ false };
     std::atomic<bool> dirtyOwed{ false };
 };

@@ -5,6 +5,7 @@
 #include "host/PluginHost.h"
 #include "model/Parameters.h"
 #include "plugin/clap/ClapTail.h"
+#include "support/AllocationCounter.h"
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -1259,4 +1260,100 @@ TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
     pluginOwned.reset();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
+}
+
+TEST(ClapModule, ProcessNeverAllocatesWithParameterEventsAndTheWindowOpen)
+{
+    if (!allocatorReplaced)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    ClapModule module;
+    ASSERT_NE(module.factory, nullptr);
+    module.offersTimers = true;
+    auto pluginOwned = module.create();
+    const auto* plugin = pluginOwned.get();
+    const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
+    const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
+
+    // The window open and drawn from the host's timer, where there is a display.
+    Display* display = XOpenDisplay(nullptr);
+    Window parent = 0;
+    if (display != nullptr)
+    {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(plugin, &window));
+        ASSERT_TRUE(gui->show(plugin));
+    }
+
+    // A busy run, prepared before it plays: chords, their ends, chokes, and
+    // parameter changes (knob positions and choices) inside the blocks.
+    std::vector<Events> blocks(300);
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        auto& e = blocks[b];
+        if (b % 20 == 0)
+            for (const int16_t key : { 48, 55, 60, 64, 67, 72 })
+                e.note(CLAP_EVENT_NOTE_ON, static_cast<uint32_t>(key), key, 0.8);
+        e.value(100, idOf(plugin, "Cutoff"), static_cast<double>(b % 50) / 50.0);
+        e.value(200, idOf(plugin, "Reverb Mix"), 0.3);
+        e.value(300, idOf(plugin, "Filter Type"), static_cast<double>(b % 2));
+        if (b % 20 == 10)
+            e.note(CLAP_EVENT_NOTE_OFF, 400, -1, 0.0, -1, -1);
+        if (b % 20 == 15)
+            e.note(CLAP_EVENT_NOTE_CHOKE, 450, 60, 0.0);
+    }
+    std::atomic<bool> done{ false };
+    int allocated = -1, locked = -1, quietLocks = -1;
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(512), right(512);
+            Events quiet;
+            plugin->start_processing(plugin);
+            allocations = 0;
+            locks = 0;
+            for (auto& e : blocks)
+            {
+                const CountAllocations scope;
+                processBlock(plugin, left, right, e);
+            }
+            allocated = allocations.load();
+            locked = locks.load();
+            locks = 0;
+            for (int b = 0; b < 100; ++b)
+            {
+                const CountAllocations scope;
+                processBlock(plugin, left, right, quiet);
+            }
+            quietLocks = locks.load();
+            plugin->stop_processing(plugin);
+            done = true;
+        });
+    while (!done)
+    {
+        if (display != nullptr)
+            timer->on_timer(plugin, module.timerId);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    audio.join();
+    // The window's controls hear of the host's changes on the main thread, so
+    // that the audio thread neither posts to them (which allocates) nor takes
+    // their listeners' lock.
+    EXPECT_EQ(allocated, 0) << "allocations while processing";
+    EXPECT_EQ(locked, 0) << "locks taken while processing changes";
+    EXPECT_EQ(quietLocks, 0) << "locks taken while processing";
+    if (display != nullptr)
+    {
+        gui->destroy(plugin);
+        XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    plugin->deactivate(plugin);
 }

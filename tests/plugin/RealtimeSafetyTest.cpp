@@ -1,79 +1,11 @@
-// Counts heap allocations made by the calling thread while processBlock runs.
-// operator new and the C allocation functions are replaced for this binary,
-// except under AddressSanitizer or ThreadSanitizer, which own the allocator
-// (the tests skip there).
+// Heap allocations made by the audio thread's calls, counted.
 
+#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-# define CORVANE_SANITIZER_ALLOCATOR 1
-#endif
-
-#if defined(CORVANE_SANITIZER_ALLOCATOR)
-constexpr bool allocatorReplaced = false;
-#else
-constexpr bool allocatorReplaced = true;
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-#endif
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations{ 0 };
-
-[[maybe_unused]] void noteAllocation()
-{
-    if (counting)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-struct CountAllocations
-{
-    CountAllocations() { counting = true; }
-    ~CountAllocations() { counting = false; }
-};
-} // namespace
-
-#if !defined(CORVANE_SANITIZER_ALLOCATOR)
-extern "C" void* malloc(size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(pointer, size);
-}
-extern "C" void free(void* pointer) { __libc_free(pointer); }
-
-void* operator new(size_t size)
-{
-    noteAllocation();
-    if (void* p = __libc_malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
-#endif
+#include <mutex>
 
 using namespace corvane::test;
 
@@ -133,7 +65,24 @@ TEST(RealtimeSafety, ProcessBlockNeverAllocates)
     }
 }
 
-TEST(RealtimeSafety, AllocationCounterSeesAllocations)
+TEST(RealtimeSafety, ResetNeverAllocates)
+{
+    if (!allocatorReplaced)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    Harness h(48000.0, 512);
+    makeBusy(*h.processor);
+    juce::AudioBuffer<float> buffer(2, 512);
+    auto midi = busyMidi(512);
+    h.processor->processBlock(buffer, midi);
+    allocations = 0;
+    {
+        const CountAllocations scope;
+        h.processor->reset();
+    }
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+TEST(RealtimeSafety, CounterSeesAllocationsAndLocks)
 {
     if (!allocatorReplaced)
         GTEST_SKIP() << "the sanitizer owns the allocator";
@@ -146,6 +95,13 @@ TEST(RealtimeSafety, AllocationCounterSeesAllocations)
         std::free(q);
     }
     EXPECT_EQ(allocations.load(), 2);
+    locks = 0;
+    {
+        std::mutex m;
+        const CountAllocations scope;
+        const std::lock_guard<std::mutex> guard(m);
+    }
+    EXPECT_EQ(locks.load(), 1);
 }
 
 TEST(RealtimeSafety, NoAllocationAfterASampleRateChange)
