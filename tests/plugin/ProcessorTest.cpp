@@ -82,3 +82,40 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
     EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
 }
+
+// What tells a host that a save would now hold another sound (JUCE's wrappers
+// turn it into LV2's state:StateChanged and the VST3's dirty flag): a
+// musician's edit ending (a gesture, as every control of the window makes)
+// and a factory preset; never a host's own change or a restored state.
+TEST(Processor, TellsHostsOfTheMusiciansEditsAndPresetsOnly)
+{
+    struct Listener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            changes += details.nonParameterStateChanged ? 1 : 0;
+        }
+        int changes = 0;
+    } listener;
+    CorvaneAudioProcessor p;
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    p.addListener(&listener);
+    auto& cutoff = *p.getParameterState().getParameter("cutoff");
+
+    cutoff.setValueNotifyingHost(0.3f); // a host's change
+    p.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    EXPECT_EQ(listener.changes, 0);
+
+    cutoff.beginChangeGesture(); // a knob dragged
+    cutoff.setValueNotifyingHost(0.4f);
+    cutoff.setValueNotifyingHost(0.5f);
+    EXPECT_EQ(listener.changes, 0) << "told before the edit ended";
+    cutoff.endChangeGesture();
+    EXPECT_EQ(listener.changes, 1);
+
+    ASSERT_TRUE(p.applyFactoryPreset(p.getFactoryPresetNames()[0]));
+    EXPECT_EQ(listener.changes, 2);
+    p.removeListener(&listener);
+}
