@@ -1255,6 +1255,36 @@ TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
     EXPECT_TRUE(heard.events.empty()) << heard.events.size() << " events for a preset";
     EXPECT_GE(module.dirtyMarks.load(), 1);
 
+    // The host's automation while playing: the window's knob (OSC 1's level)
+    // follows it, its controls told on the main thread at the next tick.
+    const auto knobPixels = [&]
+    {
+        std::vector<unsigned long> pixels;
+        XSync(display, False);
+        if (XImage* image = XGetImage(display, parent, 22, 391, 144, 101, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < 101; ++y)
+                for (int x = 0; x < 144; ++x)
+                    pixels.push_back(image->f.get_pixel(image, x, y));
+            image->f.destroy_image(image);
+        }
+        return pixels;
+    };
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    const auto knobBefore = knobPixels();
+    Events automation;
+    automation.value(10, idOf(plugin, "Osc 1 Level"), 0.05);
+    std::vector<float> left(256), right(256);
+    processBlock(plugin, left, right, automation);
+    double level = 0.0;
+    params->get_value(plugin, idOf(plugin, "Osc 1 Level"), &level);
+    EXPECT_NEAR(level, 0.05, 1e-6) << "the host's value at once";
+    pump(20);
+    EXPECT_FALSE(knobPixels() == knobBefore) << "the window's knob did not follow the host's automation";
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+
     gui->destroy(plugin);
     pump(5);
     pluginOwned.reset();
