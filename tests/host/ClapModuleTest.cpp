@@ -1119,6 +1119,21 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     XCloseDisplay(display);
 }
 
+/** A host's window at the screen's corner, at the editor's first size (1400 x
+    1000: its layout scaled by 1000/1100), with the plug-in's window in it,
+    shown; false when the plug-in refused. */
+bool showWindowIn(Display* display, const clap_plugin_t* plugin, Window& parent)
+{
+    const auto* gui = ClapModule::extension<clap_plugin_gui_t>(plugin, CLAP_EXT_GUI);
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    return gui->create(plugin, CLAP_WINDOW_API_X11, false) && gui->set_parent(plugin, &window) && gui->show(plugin);
+}
+
 TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -1136,17 +1151,8 @@ TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
     const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
     const auto* params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
 
-    // The window at the screen's corner, at its first size (1400 x 1000: the
-    // editor's layout scaled by 1000/1100).
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-    clap_window_t window{};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    ASSERT_TRUE(gui->set_parent(plugin, &window));
-    ASSERT_TRUE(gui->show(plugin));
+    Window parent = 0;
+    ASSERT_TRUE(showWindowIn(display, plugin, parent));
 
     // The host's main thread: its timer ticks, the callbacks the plug-in asks for.
     int served = 0;
@@ -1311,15 +1317,7 @@ TEST(ClapModule, ProcessNeverAllocatesWithParameterEventsAndTheWindowOpen)
     if (display != nullptr)
     {
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1000, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-        clap_window_t window{};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        ASSERT_TRUE(gui->set_parent(plugin, &window));
-        ASSERT_TRUE(gui->show(plugin));
+        ASSERT_TRUE(showWindowIn(display, plugin, parent));
     }
 
     // A busy run, prepared before it plays: chords, their ends, chokes, and

@@ -150,26 +150,40 @@ def onset(x):
     return None
 
 
+def note_windows(take, reference):
+    """Each note's stretch in the take and in the reference, aligned on their
+    first onsets and away from the note's attack and release, as (note, Hz,
+    take start, take end, reference start, reference end); None, said why,
+    when either is silent or the take ends too early."""
+    take_start, reference_start = onset(take[0]), onset(reference[0])
+    if take_start is None or reference_start is None:
+        print("FAIL: the take or the reference is silent")
+        return None
+    first = NOTES[0][0]
+    windows = []
+    for start, end, note, _, hz in NOTES:
+        a, b = (start - first + 0.2) * RATE, (end - first - 0.1) * RATE
+        if len(take[0]) < take_start + b:
+            print("FAIL: the take ends before note %d does" % note)
+            return None
+        windows.append((note, hz, take_start + a, take_start + b, reference_start + a, reference_start + b))
+    return windows
+
+
+def level_db(x, start, end):
+    return 20 * math.log10(max(rms(x, start, end), 1e-9))
+
+
 def check(take_path, reference_path):
     take, reference = read_wav(take_path), read_wav(reference_path)
-    failures = 0
-    take_start, reference_start = onset(take[0]), onset(reference[0])
-    if take_start is None:
-        print("FAIL: the take is silent")
+    windows = note_windows(take, reference)
+    if windows is None:
         return 1
-    first = NOTES[0][0]
-    for start, end, note, _, hz in NOTES:
-        # A window inside the note, away from its attack and its release.
-        a, b = (start - first + 0.2) * RATE, (end - first - 0.1) * RATE
+    failures = 0
+    for note, hz, a, b, ra, rb in windows:
         for channel in range(2):
-            t = take[channel]
-            r = reference[channel]
-            if len(t) < take_start + b:
-                print("FAIL: the take ends before note %d does" % note)
-                return 1
-            heard = pitch(t, take_start + a, take_start + b, RATE)
-            level = 20 * math.log10(max(rms(t, take_start + a, take_start + b), 1e-9))
-            expected = 20 * math.log10(max(rms(r, reference_start + a, reference_start + b), 1e-9))
+            heard = pitch(take[channel], a, b, RATE)
+            level, expected = level_db(take[channel], a, b), level_db(reference[channel], ra, rb)
             print("note %d channel %d: %.2f Hz (%.2f), %.2f dBFS (reference %.2f)" % (note, channel, heard, hz, level,
                                                                                     expected))
             if abs(heard / hz - 1) > 0.01:
@@ -183,24 +197,16 @@ def check(take_path, reference_path):
 
 def compare(take_path, reference_path):
     take, reference = read_wav(take_path), read_wav(reference_path)
-    take_start, reference_start = onset(take[0]), onset(reference[0])
-    if take_start is None or reference_start is None:
-        print("FAIL: the take or the reference is silent")
+    windows = note_windows(take, reference)
+    if windows is None:
         return 1
     failures = 0
-    first = NOTES[0][0]
-    for start, end, note, _, _ in NOTES:
-        a, b = (start - first + 0.2) * RATE, (end - first - 0.1) * RATE
+    centres = (125, 250, 500, 1000, 2000, 4000, 8000)
+    for note, _, a, b, ra, rb in windows:
         t, r = take[0], reference[0]
-        if len(t) < take_start + b:
-            print("FAIL: the take ends before note %d does" % note)
-            return 1
-        heard = pitch(t, take_start + a, take_start + b, RATE)
-        expected = pitch(r, reference_start + a, reference_start + b, RATE)
-        level = 20 * math.log10(max(rms(t, take_start + a, take_start + b), 1e-9))
-        expected_level = 20 * math.log10(max(rms(r, reference_start + a, reference_start + b), 1e-9))
-        bands = band_levels(t, take_start + a, take_start + b, RATE)
-        expected_bands = band_levels(r, reference_start + a, reference_start + b, RATE)
+        heard, expected = pitch(t, a, b, RATE), pitch(r, ra, rb, RATE)
+        level, expected_level = level_db(t, a, b), level_db(r, ra, rb)
+        bands, expected_bands = band_levels(t, a, b, RATE, centres), band_levels(r, ra, rb, RATE, centres)
         print("note %d: %.2f Hz (reference %.2f), %.2f dBFS (reference %.2f), bands %s (reference %s)" % (
             note, heard, expected, level, expected_level, " ".join("%.1f" % v for v in bands),
             " ".join("%.1f" % v for v in expected_bands)))
@@ -211,7 +217,7 @@ def compare(take_path, reference_path):
             print("FAIL: note %d at %.2f dBFS, the reference at %.2f" % (note, level, expected_level))
             failures += 1
         loudest = max(expected_bands)
-        for centre, got, want in zip((125, 250, 500, 1000, 2000, 4000, 8000), bands, expected_bands):
+        for centre, got, want in zip(centres, bands, expected_bands):
             if want > loudest - 40 and abs(got - want) > 3:
                 print("FAIL: note %d's %d Hz band at %.1f dB, the reference's at %.1f" % (note, centre, got, want))
                 failures += 1
