@@ -807,58 +807,6 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
         }
 }
 
-TEST(ClapModule, DamagedStatesAreRefusedOrRestoredAndTheInstancePlays)
-{
-    const ClapModule module;
-    ASSERT_NE(module.factory, nullptr);
-    const auto sourceOwned = module.create();
-    const auto* source = sourceOwned.get();
-    const auto good = saveState(source);
-    std::mt19937 random(2026);
-    const auto pluginOwned = module.create();
-    const auto* plugin = pluginOwned.get();
-    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-    ASSERT_TRUE(plugin->start_processing(plugin));
-    std::vector<float> left(256), right(256);
-    for (int n = 0; n < 1000; ++n)
-    {
-        auto damaged = good;
-        switch (n % 4)
-        {
-            case 0: damaged.resize(random() % good.size()); break;
-            case 1: damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-            case 2: damaged[random() % damaged.size()] = static_cast<uint8_t>(random()); break;
-            default: damaged.insert(damaged.begin() + static_cast<long>(random() % damaged.size()), random() % 64, '<'); break;
-        }
-        plugin->stop_processing(plugin);
-        loadState(plugin, damaged);
-        ASSERT_TRUE(plugin->start_processing(plugin));
-        Events events;
-        events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
-        events.note(CLAP_EVENT_NOTE_OFF, 255, 60, 0.0);
-        ASSERT_NE(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR);
-        for (size_t i = 0; i < left.size(); ++i)
-            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "after damage " << n;
-    }
-    // A sound state after all that still plays.
-    plugin->stop_processing(plugin);
-    ASSERT_TRUE(loadState(plugin, good));
-    ASSERT_TRUE(plugin->start_processing(plugin));
-    Events events;
-    events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
-    double energy = 0.0;
-    for (int b = 0; b < 20; ++b)
-    {
-        processBlock(plugin, left, right, events);
-        events.list.clear();
-        for (float v : left)
-            energy += static_cast<double>(v) * v;
-    }
-    EXPECT_GT(energy, 1e-3);
-    plugin->stop_processing(plugin);
-    plugin->deactivate(plugin);
-}
-
 TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysAndRunsNoTimerWithoutItsWindow)
 {
     // JUCE's messages are dispatched on the host's main thread: from callbacks

@@ -5,6 +5,7 @@
 #include "host/PluginHost.h"
 #include "model/Parameters.h"
 #include "support/BinaryXml.h"
+#include "support/HostFormats.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>
@@ -134,12 +135,13 @@ void expectStillPlays(juce::AudioPluginInstance& instance, const juce::MemoryBlo
         ASSERT_GT(corvane::test::rms(audio.getReadPointer(c), 1024, 2048), 0.01) << "state " << index << ", channel " << c;
 }
 
-/** One PARAMETERS root with one valued PARAM entry per parameter. */
-void expectCompleteState(juce::AudioPluginInstance& instance, size_t index)
+/** One PARAMETERS root with one valued PARAM entry per parameter, in the
+    plug-in's own state (inside a VST3 host state, or as a CLAP host saves it). */
+void expectCompleteState(juce::AudioPluginInstance& instance, bool vst3, size_t index)
 {
     juce::MemoryBlock saved;
     instance.getStateInformation(saved);
-    const auto component = componentState(saved);
+    const auto component = vst3 ? componentState(saved) : saved;
     const auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), static_cast<int>(component.getSize()));
     ASSERT_NE(xml, nullptr) << "state " << index;
     ASSERT_EQ(xml->getTagName(), "PARAMETERS") << "state " << index;
@@ -156,6 +158,9 @@ void expectCompleteState(juce::AudioPluginInstance& instance, size_t index)
 }
 } // namespace
 
+// The same damaged states of the plug-in's own through each format that
+// carries them: wrapped in a VST3 host state into fresh VST3 instances, and as
+// the CLAP module's state into fresh CLAP instances.
 TEST(StateFuzz, DamagedStatesThroughTheModuleNeverCrashOrPoisonTheSong)
 {
     juce::String error;
@@ -170,17 +175,26 @@ TEST(StateFuzz, DamagedStatesThroughTheModuleNeverCrashOrPoisonTheSong)
 
     std::mt19937 random(20261216);
     const auto states = mutatedStates(real, random);
+    const auto clapModule = corvane::test::hostFormats()[2].bundle;
     juce::VST3PluginFormat format;
-    for (size_t i = 0; i < states.size(); ++i)
+    for (const bool vst3 : { true, false })
     {
-        auto instance = format.createInstanceFromDescription(keeper.description, 48000.0, 512, error);
-        ASSERT_NE(instance, nullptr) << error;
-        const auto host = hostStateWith(states[i]);
-        instance->setStateInformation(host.getData(), static_cast<int>(host.getSize()));
-        expectCompleteState(*instance, i);
-        expectStillPlays(*instance, saved, i);
-        if (testing::Test::HasFatalFailure())
-            return;
+        SCOPED_TRACE(vst3 ? "VST3" : "CLAP");
+        for (size_t i = 0; i < states.size(); ++i)
+        {
+            std::unique_ptr<juce::AudioPluginInstance> instance;
+            if (vst3)
+                instance = format.createInstanceFromDescription(keeper.description, 48000.0, 512, error);
+            else
+                instance = loadPlugin(clapModule, 48000.0, 512, error).instance;
+            ASSERT_NE(instance, nullptr) << error;
+            const auto given = vst3 ? hostStateWith(states[i]) : states[i];
+            instance->setStateInformation(given.getData(), static_cast<int>(given.getSize()));
+            expectCompleteState(*instance, vst3, i);
+            expectStillPlays(*instance, vst3 ? saved : real, i);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
     }
 }
 
@@ -358,7 +372,7 @@ TEST(StateFuzz, DamagedPrivateDataBehindASoundStateNeverCrashesOrHangs)
         ASSERT_NEAR(f.cutoff(), 750.0f, 0.5f) << "case " << n;
         if (n % 100 == 0)
         {
-            expectCompleteState(instance, static_cast<size_t>(n));
+            expectCompleteState(instance, true, static_cast<size_t>(n));
             expectStillPlays(instance, f.saved, static_cast<size_t>(n));
         }
         if (testing::Test::HasFatalFailure())
@@ -439,7 +453,7 @@ TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
         instance.setStateInformation(host.getData(), static_cast<int>(host.getSize()));
         if (n % 200 == 0)
         {
-            expectCompleteState(instance, static_cast<size_t>(n));
+            expectCompleteState(instance, true, static_cast<size_t>(n));
             expectStillPlays(instance, f.saved, static_cast<size_t>(n));
         }
         if (testing::Test::HasFatalFailure())
