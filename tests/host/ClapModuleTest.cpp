@@ -2,6 +2,7 @@
 // ports, parameters, texts, state, activation at every rate and block size,
 // damaged states), and through the render tool's CLAP host against the VST3.
 
+#include "host/ClapPlumbing.h"
 #include "host/PluginHost.h"
 #include "model/Parameters.h"
 #include "plugin/clap/ClapTail.h"
@@ -158,43 +159,23 @@ struct ClapModule
 /** Events in time order, as a host hands them over. */
 struct Events
 {
-    union Event
-    {
-        clap_event_header_t header;
-        clap_event_note_t note;
-        clap_event_param_value_t value;
-    };
-
     void note(uint16_t type, uint32_t time, int16_t key, double velocity, int16_t channel = 0, int16_t port = 0)
     {
-        Event e{};
-        e.note.header = { sizeof(clap_event_note_t), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
-        e.note = { e.note.header, -1, port, channel, key, velocity };
-        list.push_back(e);
+        clap_event_note_t e{};
+        e.header = { sizeof(clap_event_note_t), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+        e.note_id = -1;
+        e.port_index = port;
+        e.channel = channel;
+        e.key = key;
+        e.velocity = velocity;
+        list.add(e.header);
     }
 
-    void value(uint32_t time, clap_id id, double v)
-    {
-        Event e{};
-        e.value.header = { sizeof(clap_event_param_value_t), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-        e.value.param_id = id;
-        e.value.note_id = -1;
-        e.value.port_index = e.value.channel = e.value.key = -1;
-        e.value.value = v;
-        list.push_back(e);
-    }
+    void value(uint32_t time, clap_id id, double v) { list.add(host::valueEvent(time, id, v).header); }
 
-    const clap_input_events_t* input()
-    {
-        in.ctx = this;
-        in.size = [](const clap_input_events_t* l) { return static_cast<uint32_t>(static_cast<Events*>(l->ctx)->list.size()); };
-        in.get = [](const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t*
-        { return &static_cast<Events*>(l->ctx)->list[i].header; };
-        return &in;
-    }
+    const clap_input_events_t* input() const { return list.get(); }
 
-    std::vector<Event> list;
-    clap_input_events_t in{};
+    host::InputEvents list;
 };
 
 const clap_output_events_t* ignoredOutput()
@@ -223,36 +204,15 @@ clap_process_status processBlock(const clap_plugin_t* plugin, std::vector<float>
 
 std::vector<uint8_t> saveState(const clap_plugin_t* plugin)
 {
-    std::vector<uint8_t> bytes;
-    clap_ostream_t stream{ &bytes,
-                           [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-                           {
-                               auto& into = *static_cast<std::vector<uint8_t>*>(s->ctx);
-                               into.insert(into.end(), static_cast<const uint8_t*>(data),
-                                           static_cast<const uint8_t*>(data) + size);
-                               return static_cast<int64_t>(size);
-                           } };
-    EXPECT_TRUE(ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->save(plugin, &stream));
-    return bytes;
+    host::MemoryOutputStream out;
+    EXPECT_TRUE(ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->save(plugin, &out.stream));
+    return out.bytes;
 }
 
 bool loadState(const clap_plugin_t* plugin, const std::vector<uint8_t>& bytes)
 {
-    struct Reader
-    {
-        const std::vector<uint8_t>* bytes;
-        size_t at;
-    } reader{ &bytes, 0 };
-    clap_istream_t stream{ &reader,
-                           [](const clap_istream_t* s, void* into, uint64_t size) -> int64_t
-                           {
-                               auto& r = *static_cast<Reader*>(s->ctx);
-                               const auto n = std::min<size_t>(static_cast<size_t>(size), r.bytes->size() - r.at);
-                               std::memcpy(into, r.bytes->data() + r.at, n);
-                               r.at += n;
-                               return static_cast<int64_t>(n);
-                           } };
-    return ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->load(plugin, &stream);
+    host::MemoryInputStream in(bytes.data(), bytes.size());
+    return ClapModule::extension<clap_plugin_state_t>(plugin, CLAP_EXT_STATE)->load(plugin, &in.stream);
 }
 
 clap_id idOf(const clap_plugin_t* plugin, const char* name)

@@ -13,6 +13,7 @@
 // on the main thread; the host tells the plug-in which is which (thread-check).
 
 #include "ClapHosting.h"
+#include "ClapPlumbing.h"
 
 #include "plugin/clap/ClapTail.h"
 
@@ -164,50 +165,6 @@ private:
         }
         return module;
     }
-};
-
-/** Events handed to a plug-in: kept sorted by time as they are added. */
-class InputEvents
-{
-public:
-    InputEvents()
-    {
-        list.ctx = this;
-        list.size = [](const clap_input_events_t* l) { return static_cast<uint32_t>(self(l).events.size()); };
-        list.get = [](const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t*
-        {
-            auto& stored = self(l).events;
-            return index < stored.size() ? &stored[index].header : nullptr;
-        };
-    }
-
-    void reserve(size_t count) { events.reserve(count); }
-    void clear() noexcept { events.clear(); }
-
-    void add(const clap_event_header_t& event)
-    {
-        Event copy{};
-        std::memcpy(&copy, &event, std::min<size_t>(event.size, sizeof(Event)));
-        const auto at = std::upper_bound(events.begin(), events.end(), copy,
-                                         [](const Event& a, const Event& b) { return a.header.time < b.header.time; });
-        events.insert(at, copy);
-    }
-
-    const clap_input_events_t* get() const noexcept { return &list; }
-
-private:
-    union Event
-    {
-        clap_event_header_t header;
-        clap_event_note_t note;
-        clap_event_midi_t midi;
-        clap_event_param_value_t value;
-    };
-
-    static InputEvents& self(const clap_input_events_t* l) { return *static_cast<InputEvents*>(l->ctx); }
-
-    clap_input_events_t list{};
-    std::vector<Event> events;
 };
 
 /** Events a plug-in hands back: its own parameter changes, taken in. */
@@ -439,13 +396,9 @@ public:
         if (state == nullptr)
             return;
         flushPending();
-        clap_ostream_t stream{ &data,
-                               [](const clap_ostream_t* s, const void* bytes, uint64_t size) -> int64_t
-                               {
-                                   static_cast<juce::MemoryBlock*>(s->ctx)->append(bytes, static_cast<size_t>(size));
-                                   return static_cast<int64_t>(size);
-                               } };
-        state->save(plugin, &stream);
+        MemoryOutputStream out;
+        if (state->save(plugin, &out.stream))
+            data.append(out.bytes.data(), out.bytes.size());
     }
 
     void setStateInformation(const void* data, int size) override
@@ -453,21 +406,8 @@ public:
         if (state == nullptr || data == nullptr || size <= 0)
             return;
         flushPending();
-        struct Reader
-        {
-            const char* bytes;
-            size_t size, at;
-        } reader{ static_cast<const char*>(data), static_cast<size_t>(size), 0 };
-        clap_istream_t stream{ &reader,
-                               [](const clap_istream_t* s, void* into, uint64_t wanted) -> int64_t
-                               {
-                                   auto& r = *static_cast<Reader*>(s->ctx);
-                                   const auto n = std::min<size_t>(static_cast<size_t>(wanted), r.size - r.at);
-                                   std::memcpy(into, r.bytes + r.at, n);
-                                   r.at += n;
-                                   return static_cast<int64_t>(n);
-                               } };
-        state->load(plugin, &stream);
+        MemoryInputStream in(data, static_cast<size_t>(size));
+        state->load(plugin, &in.stream);
         // The loaded values, as the plug-in now has them.
         for (auto& [id, parameter] : byId)
             params->get_value(plugin, id, &parameter->plain);
@@ -501,19 +441,6 @@ public:
     }
 
 private:
-    static clap_event_param_value_t valueEvent(uint32_t time, clap_id id, double value)
-    {
-        clap_event_param_value_t event{};
-        event.header = { sizeof(event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-        event.param_id = id;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
-        return event;
-    }
-
     void takeValue(const clap_event_param_value_t& event)
     {
         if (const auto found = byId.find(event.param_id); found != byId.end())
