@@ -136,7 +136,8 @@ done
 grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Corvane.lv2/dsp.ttl"; check "the LV2 plug-in's version" $?
 "$tool" info --plugin "$root/usr/lib/clap/Corvane.clap" > "$work/clap.info" 2>&1
 grep -q "\"version\": \"$version\"" "$work/clap.info"; check "the CLAP plug-in's version" $?
-[ "$(nm -D --defined-only "$root/usr/lib/clap/Corvane.clap" | awk '{print $3}')" = "clap_entry" ]
+# (AddressSanitizer adds an ODR indicator beside each global it instruments.)
+[ "$(nm -D --defined-only "$root/usr/lib/clap/Corvane.clap" | awk '{print $3}' | grep -v '^__odr_asan\.')" = "clap_entry" ]
 check "the CLAP module exports clap_entry and nothing else" $?
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
