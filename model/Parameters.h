@@ -168,6 +168,10 @@ inline constexpr std::array<ParamSpec, 91> parameterSpecs{ {
 
 constexpr int numParameters = static_cast<int>(parameterSpecs.size());
 
+/** A parameter that takes any value in its range: not a switch, a choice or a
+    whole number (those move in steps). */
+constexpr bool isContinuous(const ParamSpec& spec) noexcept { return spec.kind == ParamKind::Float && !(spec.interval > 0.0f); }
+
 /** Position of a parameter in the table. */
 constexpr int indexOf(Param p) noexcept { return static_cast<int>(p); }
 

@@ -93,10 +93,7 @@ template <size_t N> void copyText(char (&into)[N], const juce::String& text)
 /** A continuous parameter reaches the host as its 0..1 knob position, as its
     knob and its VST3 lane move (a skewed range is drawn and automated as the
     musician hears it); switches, choices and whole numbers as their values. */
-constexpr bool hostSeesPosition(const ParamSpec& spec) noexcept
-{
-    return spec.kind == ParamKind::Float && !(spec.interval > 0.0f);
-}
+constexpr bool hostSeesPosition(const ParamSpec& spec) noexcept { return isContinuous(spec); }
 
 /** The group a host lists a parameter under: the window's panel that shows
     it, or would (for those without a control of their own). */

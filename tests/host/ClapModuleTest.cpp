@@ -290,7 +290,7 @@ TEST(ClapModule, ParametersAreTheTablesWithStableIdsAndTextsThatReadBack)
         EXPECT_STREQ(info.name, spec.name);
         // A continuous parameter as its knob's 0..1 position (as its VST3 lane
         // moves), a stepped one in its own units.
-        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
+        const bool stepped = !isContinuous(spec);
         const double expectedDefault =
             stepped ? static_cast<double>(spec.defaultValue) : makeRange(spec).convertTo0to1(spec.defaultValue);
         EXPECT_EQ(info.min_value, stepped ? static_cast<double>(spec.minValue) : 0.0);
@@ -558,7 +558,7 @@ TEST(ClapModule, TextsShowUnitsAndReadBackAtEveryValue)
         if (!taken)
             continue;
         const auto& spec = specOf(c.parameter);
-        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
+        const bool stepped = !isContinuous(spec);
         const double units = stepped ? value : makeRange(spec).convertFrom0to1(static_cast<float>(value));
         EXPECT_NEAR(units, c.units, 1e-4 * (1.0 + std::abs(c.units))) << c.name << " \"" << c.typed << "\"";
     }

@@ -26,8 +26,7 @@ struct HostFormat
         linearly and a continuous one's knob position. */
     double ownValue(const ParamSpec& spec, float normalised) const
     {
-        const bool stepped = spec.kind != ParamKind::Float || spec.interval > 0.0f;
-        if (isLv2() || (isClap() && stepped))
+        if (isLv2() || (isClap() && !isContinuous(spec)))
             return spec.minValue + static_cast<double>(normalised) * (spec.maxValue - spec.minValue);
         return makeRange(spec).convertFrom0to1(normalised);
     }

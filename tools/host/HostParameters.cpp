@@ -34,8 +34,7 @@ const ParamSpec* specForName(const juce::String& name)
 float hostValueFor(juce::AudioPluginInstance& instance, const ParamSpec& spec, float value)
 {
     const auto format = instance.getPluginDescription().pluginFormatName;
-    const bool continuous = spec.kind == ParamKind::Float && !(spec.interval > 0.0f);
-    if (format == "LV2" || (format == "CLAP" && !continuous))
+    if (format == "LV2" || (format == "CLAP" && !isContinuous(spec)))
         return juce::jlimit(0.0f, 1.0f, (value - spec.minValue) / (spec.maxValue - spec.minValue));
     return makeRange(spec).convertTo0to1(value);
 }
