@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/env.sh
 
 cmake --preset release > /dev/null
-cmake --build --preset release --target Corvane_VST3 Corvane_LV2 Corvane_CLAP Corvane_Standalone corvane-render
+cmake --build --preset release --target Corvane_VST3 Corvane_LV2 Corvane_CLAP Corvane_Standalone corvane-render corvane_bank_files
 
 artefacts="build/release/plugin/Corvane_artefacts/Release"
 # Replaces an installed bundle in one step: $1 the built bundle, $2 the folder it goes in.
@@ -24,6 +24,8 @@ install_bundle() {
 install_bundle "$artefacts/VST3/Corvane.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Corvane.lv2" "$HOME/.lv2"
 install_bundle "$artefacts/CLAP/Corvane.clap" "$HOME/.clap"
+# The factory presets as VST3 preset files, where VST3 hosts look for them.
+install_bundle "$artefacts/VST3/presets/Olvenna/Corvane" "$HOME/.vst3/presets/Olvenna"
 echo "standalone: $artefacts/Standalone/Corvane"
 
 mkdir -p out

@@ -43,6 +43,8 @@ add_custom_target(corvane-package-files ALL DEPENDS ${gzipped})
 
 install(DIRECTORY "${artefacts}/VST3/Corvane.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${artefacts}/LV2/Corvane.lv2" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+# The factory presets as VST3 preset files, where Linux VST3 hosts look for them.
+install(DIRECTORY "${artefacts}/VST3/presets/Olvenna/Corvane" DESTINATION share/vst3/presets/Olvenna)
 install(FILES "$<TARGET_FILE:Corvane_CLAP>" DESTINATION lib/clap)
 install(PROGRAMS "${artefacts}/Standalone/Corvane" DESTINATION bin RENAME corvane)
 install(TARGETS corvane-render RUNTIME DESTINATION bin)

@@ -24,6 +24,14 @@ constexpr std::array<const char*, numPanels> panelTitles{ "OSC", "FILTER", "MOD"
 
 constexpr const char* panelTitle(PanelId panel) noexcept { return panelTitles[static_cast<size_t>(panel)]; }
 
+/** Each panel's name where parameters are listed by panel (a host's groups,
+    the standalone's list of every parameter). */
+constexpr std::array<const char*, numPanels> panelNames{
+    "Oscillators", "Filter", "Modulation", "Arp / Gate", "Effects", "Macros"
+};
+
+constexpr const char* panelName(PanelId panel) noexcept { return panelNames[static_cast<size_t>(panel)]; }
+
 /** How a control shows its parameter: a knob with its caption under it, a
     combo box with its caption to its left, or a toggle with its caption as
     its text. */
@@ -144,6 +152,27 @@ constexpr const ControlRow* controlOf(Param parameter) noexcept
         if (row.parameter == parameter)
             return &row;
     return nullptr;
+}
+
+/** The panel that shows a parameter, or would: a parameter without a control
+    of its own belongs with its neighbours in the table (the step levels with
+    the arpeggiator, the effects' settings with the effects, and so on). */
+constexpr PanelId panelOf(Param parameter) noexcept
+{
+    if (const auto* row = controlOf(parameter))
+        return row->panel;
+    const int index = indexOf(parameter);
+    if (index >= indexOf(Param::step0))
+        return PanelId::arp;
+    if (index >= indexOf(Param::chorusMix))
+        return PanelId::fx;
+    if (index >= indexOf(Param::voiceMode))
+        return PanelId::macros;
+    if (index >= indexOf(Param::ampA))
+        return PanelId::mod;
+    if (index >= indexOf(Param::filterType))
+        return PanelId::filter;
+    return PanelId::osc;
 }
 
 } // namespace corvane::ui

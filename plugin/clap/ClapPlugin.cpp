@@ -4,6 +4,7 @@
 // units; notes (CLAP or MIDI) and parameter changes apply at their sample.
 
 #include "ClapMessageLoop.h"
+#include "ClapPresetDiscovery.h"
 #include "ClapTail.h"
 #include "ClapWindow.h"
 
@@ -96,34 +97,8 @@ template <size_t N> void copyText(char (&into)[N], const juce::String& text)
 constexpr bool hostSeesPosition(const ParamSpec& spec) noexcept { return isContinuous(spec); }
 
 /** The group a host lists a parameter under: the window's panel that shows
-    it, or would (for those without a control of their own). */
-const char* moduleOf(int index) noexcept
-{
-    const auto parameter = static_cast<Param>(index);
-    ui::PanelId panel = ui::PanelId::osc;
-    if (const auto* row = ui::controlOf(parameter))
-        panel = row->panel;
-    else if (index >= indexOf(Param::step0))
-        panel = ui::PanelId::arp;
-    else if (index >= indexOf(Param::chorusMix))
-        panel = ui::PanelId::fx;
-    else if (index >= indexOf(Param::voiceMode))
-        panel = ui::PanelId::macros;
-    else if (index >= indexOf(Param::ampA))
-        panel = ui::PanelId::mod;
-    else if (index >= indexOf(Param::filterType))
-        panel = ui::PanelId::filter;
-    switch (panel)
-    {
-        case ui::PanelId::osc: return "Oscillators";
-        case ui::PanelId::filter: return "Filter";
-        case ui::PanelId::mod: return "Modulation";
-        case ui::PanelId::arp: return "Arp / Gate";
-        case ui::PanelId::fx: return "Effects";
-        case ui::PanelId::macros: return "Macros";
-    }
-    return "";
-}
+    it, or would. */
+const char* moduleOf(int index) noexcept { return ui::panelName(ui::panelOf(static_cast<Param>(index))); }
 
 /** What the plug-in owes the host about one parameter, gathered between two
     reports: a gesture begun, a new value, a gesture ended. */
@@ -186,6 +161,9 @@ public:
         hostParams = static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
         hostState = static_cast<const clap_host_state_t*>(host->get_extension(host, CLAP_EXT_STATE));
         threadCheck = static_cast<const clap_host_thread_check_t*>(host->get_extension(host, CLAP_EXT_THREAD_CHECK));
+        hostPresetLoad = static_cast<const clap_host_preset_load_t*>(host->get_extension(host, CLAP_EXT_PRESET_LOAD));
+        if (hostPresetLoad == nullptr)
+            hostPresetLoad = static_cast<const clap_host_preset_load_t*>(host->get_extension(host, CLAP_EXT_PRESET_LOAD_DRAFT));
         return true;
     }
 
@@ -627,6 +605,36 @@ public:
         return restored;
     }
 
+    /** Main thread: applies a factory preset a host found through the preset
+        discovery factory, as the window's chooser would; the host hears of the
+        new values as after a state load, and of the outcome. */
+    bool loadPreset(uint32_t kind, const char* location, const char* loadKey)
+    {
+        if (!onMainThread())
+            return false;
+        const auto label = factoryPresetAt(kind, location, loadKey);
+        bool applied = false;
+        if (label.isNotEmpty())
+        {
+            // The host's own change: it knows the song changed.
+            const ScopedHostChange hostChange;
+            applied = processor->applyFactoryPreset(label);
+        }
+        if (hostPresetLoad != nullptr)
+        {
+            if (applied)
+                hostPresetLoad->loaded(host, kind, location, loadKey);
+            else
+                hostPresetLoad->on_error(host, kind, location, loadKey, 0, "Corvane has no such factory preset");
+        }
+        if (applied)
+        {
+            rescanOwed.store(true, std::memory_order_relaxed);
+            messageLoop->dispatchSoon();
+        }
+        return applied;
+    }
+
     // Set on the thread that applies a host's change while it does, so that the
     // change is not reported back (another thread's changes still are).
     static inline thread_local bool applyingHostChange = false;
@@ -636,8 +644,9 @@ public:
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr; // where the host offers it
-    bool active = false;                                   // between activate and deactivate
-    uint32_t maxBlock = 1;                                 // the longest block activation prepared for
+    const clap_host_preset_load_t* hostPresetLoad = nullptr;
+    bool active = false;   // between activate and deactivate
+    uint32_t maxBlock = 1; // the longest block activation prepared for
     std::unique_ptr<MessageLoop> messageLoop;
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::unique_ptr<ClapWindow> window; // while the host shows the editor
@@ -794,6 +803,9 @@ const clap_plugin_gui_t gui{
 
 const clap_plugin_timer_support_t timerSupport{ [](const clap_plugin_t* p, clap_id id) { Instance::of(p).onTimer(id); } };
 
+const clap_plugin_preset_load_t presetLoad{ [](const clap_plugin_t* p, uint32_t kind, const char* location, const char* key)
+                                            { return Instance::of(p).loadPreset(kind, location, key); } };
+
 const void* Instance::extension(const char* id) const
 {
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0)
@@ -814,6 +826,8 @@ const void* Instance::extension(const char* id) const
         return &gui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerSupport;
+    if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp(id, CLAP_EXT_PRESET_LOAD_DRAFT) == 0)
+        return &presetLoad;
     return nullptr;
 }
 
@@ -846,7 +860,21 @@ const clap_plugin_factory_t factory{ [](const clap_plugin_factory_t*) -> uint32_
 } // namespace
 } // namespace corvane::clap
 
-extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry{
-    CLAP_VERSION_INIT, [](const char*) { return true; }, []() {},
-    [](const char* id) -> const void* { return std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &corvane::clap::factory : nullptr; }
-};
+extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry{ CLAP_VERSION_INIT,
+                                                             [](const char* path)
+                                                             {
+                                                                 corvane::clap::setModulePath(path);
+                                                                 return true;
+                                                             },
+                                                             []() {},
+                                                             [](const char* id) -> const void*
+                                                             {
+                                                                 if (id == nullptr)
+                                                                     return nullptr;
+                                                                 if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
+                                                                     return &corvane::clap::factory;
+                                                                 if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+                                                                     std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_DRAFT) == 0)
+                                                                     return &corvane::clap::presetDiscoveryFactory();
+                                                                 return nullptr;
+                                                             } };

@@ -57,6 +57,31 @@ python3 "$here/session.py" --phrase-only "$work/phrase.mid"
   --at 2.5 osc1Level=0.05 --out "$work/reference.wav" 2> /dev/null
 check "the render tool renders the reference" $?
 
+# Exports a session ($1, its format $2) to $work/export-$2.wav; status 0 when
+# it did. Ardour's exporter occasionally stalls on its own (its butler waits
+# while the plug-in is idle): a stalled export is tried again, up to three
+# times. So is one that glibc aborts for a damaged heap while the exporter
+# tears its export channels down (ARDOUR::PortExportChannel's destructor, in
+# main, after the export): seen in about one export in ten under a debugger,
+# with either format, not traced yet; each such abort is reported here.
+export_session() {
+  local session="$1" format="$2" attempt status
+  for attempt in 1 2 3; do
+    rm -f "$work/export-$format.wav"
+    timeout 60 ardour7-export -b float -o "$work/export-$format.wav" "$session" corvane > "$work/export-$format.log" 2>&1
+    status=$?
+    if [ "$status" -eq 124 ]; then echo "note: $format export stalled (attempt $attempt)"; continue; fi
+    if [ "$status" -eq 134 ] && grep -Eq "double free|corrupted|invalid pointer" "$work/export-$format.log"; then
+      echo "note: $format export aborted at its teardown (attempt $attempt): $(grep -Eo "double free[^*]*|corrupted[^*]*|[a-z_()]*: invalid pointer" "$work/export-$format.log" | head -1)"
+      continue
+    fi
+    [ "$status" -eq 0 ] && [ -s "$work/export-$format.wav" ] && return 0
+    break
+  done
+  tail -5 "$work/export-$format.log"
+  return 1
+}
+
 for format in lv2 vst3; do
   session="$work/session-$format"
   if [ "$format" = lv2 ]; then
@@ -83,30 +108,51 @@ for format in lv2 vst3; do
   python3 "$here/check_values.py" "$format" "$work/info.json" "$work/reopen-$format.log" cutoff=$cutoff drift=0 subLevel=0
   check "$format: the values Ardour's controls read back" $?
 
-  # Ardour's exporter occasionally stalls on its own (its butler waits while
-  # the plug-in is idle): a stalled export is tried again, up to three times.
-  # So is one that glibc aborts for a damaged heap while the exporter tears its
-  # export channels down (ARDOUR::PortExportChannel's destructor, in main,
-  # after the export): seen in about one export in ten under a debugger, with
-  # either format, not traced yet; each such abort is reported here.
-  exported=1
-  for attempt in 1 2 3; do
-    rm -f "$work/export-$format.wav"
-    timeout 60 ardour7-export -b float -o "$work/export-$format.wav" "$session" corvane > "$work/export-$format.log" 2>&1
-    status=$?
-    if [ "$status" -eq 124 ]; then echo "note: $format export stalled (attempt $attempt)"; continue; fi
-    if [ "$status" -eq 134 ] && grep -Eq "double free|corrupted|invalid pointer" "$work/export-$format.log"; then
-      echo "note: $format export aborted at its teardown (attempt $attempt): $(grep -Eo "double free[^*]*|corrupted[^*]*|[a-z_()]*: invalid pointer" "$work/export-$format.log" | head -1)"
-      continue
-    fi
-    [ "$status" -eq 0 ] && [ -s "$work/export-$format.wav" ] && exported=0
-    break
-  done
-  [ "$exported" -eq 0 ] || tail -5 "$work/export-$format.log"
+  export_session "$session" $format
+  exported=$?
   check "$format: Ardour exports the session" $exported
   if [ "$exported" -eq 0 ]; then
     python3 "$here/check_export.py" "$work/export-$format.wav" "$work/reference.wav" $at_sample
     check "$format: the export's pitch, level, automation, and the render tool's sound" $?
+  fi
+done
+
+# The factory presets in Ardour's own preset list: the LV2 bundle's presets,
+# and the VST3 preset files where Ardour looks for them (the user's
+# ~/.vst3/presets/Olvenna/Corvane). One of them loaded from that list and
+# exported plays as the render tool's render of the same preset.
+mkdir -p "$HOME/.vst3/presets/Olvenna"
+cp -r "$(dirname "$vst3")/presets/Olvenna/Corvane" "$HOME/.vst3/presets/Olvenna/"
+label="Lead / Anthem Horizon"
+"$tool" render --plugin "$vst3" --midi "$work/phrase.mid" --seconds 5 --preset "$label" --set drift=0 \
+  --out "$work/preset-reference.wav" 2> /dev/null
+check "the render tool renders the preset's reference" $?
+"$tool" --list-presets | sort > "$work/bank"
+for format in lv2 vst3; do
+  session="$work/preset-$format"
+  if [ "$format" = lv2 ]; then
+    name="$label"
+    drift_off=0
+    cp "$work/bank" "$work/expected-$format"
+  else
+    name="${label// \/ / - }" # a file name holds no "/"
+    drift_off="$(python3 "$here/check_values.py" --normalise "$work/info.json" drift 0)"
+    sed 's| / | - |' "$work/bank" | sort > "$work/expected-$format"
+  fi
+  SESSION_DIR="$session" SESSION_NAME=corvane FORMAT=$format PRESET="$name" DRIFT_OFF="$drift_off" \
+    timeout 120 ardour7-lua "$here/preset.lua" > "$work/preset-$format.log" 2>&1
+  grep -q "^session created" "$work/preset-$format.log"; check "$format: Ardour loads the preset from its preset list" $?
+  grep "^Error\|assert" "$work/preset-$format.log"
+  sed -n 's/^preset //p' "$work/preset-$format.log" | sort > "$work/listed-$format"
+  diff "$work/expected-$format" "$work/listed-$format" > /dev/null
+  check "$format: Ardour lists the 63 factory presets ($(wc -l < "$work/listed-$format") listed)" $?
+  python3 "$here/session.py" "$session" corvane "$work/preset-phrase-$format.mid"
+  export_session "$session" $format
+  exported=$?
+  check "$format: Ardour exports the session with the preset" $exported
+  if [ "$exported" -eq 0 ]; then
+    python3 "$here/check_export.py" --same "$work/export-$format.wav" "$work/preset-reference.wav"
+    check "$format: the preset from Ardour's list sounds as the render tool's preset" $?
   fi
 done
 

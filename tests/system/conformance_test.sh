@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The formats' own conformance suites on the built plug-ins:
 #   clap    clap-validator (the CLAP community's suite) on Corvane.clap: every
-#           test passes; the preset-discovery tests may only be skipped, and
-#           only for want of a preset-discovery factory.
+#           test passes, the preset-discovery ones included (none skipped).
 #   vst3    pluginval at strictness 10 on the VST3 bundle, two seeds.
 #   lv2     pluginval at strictness 10 on the LV2 bundle, two seeds.
 # The tools are found at ../shared/tools/ beside the checkout, or where
@@ -34,22 +33,20 @@ try:
 except ValueError:
     print("FAIL: clap-validator wrote no report (exit status %d)" % status)
     sys.exit(1)
-passed = failed = skipped = 0
+passed = failed = 0
 for group in groups.values():
     for tests in group.values():
         for test in tests:
             code, details = test["status"]["code"], test["status"].get("details") or ""
             if code == "success":
                 passed += 1
-            elif code == "skipped" and test["name"].startswith("preset-discovery-") and "preset-discovery-factory" in details:
-                skipped += 1
             else:
                 failed += 1
                 print("FAIL: %s: %s %s" % (test["name"], code, details))
 if passed == 0:
     print("FAIL: clap-validator ran no test")
     failed += 1
-print("clap-validator: %d passed, %d failed, %d skipped" % (passed, failed, skipped))
+print("clap-validator: %d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed or status != 0 else 0)
 PY
   exit $?

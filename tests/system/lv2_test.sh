@@ -41,7 +41,11 @@ check "choice items labelled" $?
 LV2_PATH="$work/lv2:/usr/lib/lv2" lv2info "$uri" > "$work/info-all" 2>&1
 grep -q "Class: *Instrument Plugin" "$work/info-all"; check "an instrument" $?
 grep -q "Author Email: *mailto:" "$work/info-all"; check "the maker's address is a mailto: URI" $?
-grep -q "pset:Preset" "$work/lv2/Corvane.lv2/manifest.ttl"; check "no preset that changes nothing" $((1 - $?))
+# The factory bank as LV2 presets, labelled as in the bank, and no preset for
+# the plug-in's one program (it would change nothing).
+sed -n '/^\tPresets:/,/^$/p' "$work/info-all" | sed 's/^[[:space:]]*//; /^Presets:/d; /^$/d' | sort > "$work/presets"
+[ "$(wc -l < "$work/presets")" -eq 63 ] && grep -qx "Lead / Anthem Horizon" "$work/presets"; check "the 63 factory presets listed" $?
+! grep -q ":Program>" "$work/lv2/Corvane.lv2/manifest.ttl"; check "no preset that changes nothing" $?
 # A release's version: LV2 takes a minor version of 0 or an odd one, or an odd
 # micro version, for a development version.
 minor="$(sed -n 's/^\s*lv2:minorVersion \([0-9]*\) ;$/\1/p' "$dsp")"

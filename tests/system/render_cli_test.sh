@@ -105,6 +105,16 @@ sounds_unlike "$work/plain.wav" "$work/c.wav"; check "a preset sounds unlike the
 "$tool" render --plugin "$bundle" --state-in "$work/c.state" "${phrase_args[@]}" --out "$work/d.wav" 2> /dev/null
 sounds_as "$work/c.wav" "$work/d.wav"; check "a preset's saved state sounds as the preset" $?
 expect_failure "unknown preset" render --plugin "$bundle" --preset "lead / anthem horizon" --out "$work/out.wav"
+# The presets the VST3 offers a host (its preset files), and one applied as a
+# host applies it: the same sound as the bank's preset, to the bit.
+"$tool" presets --plugin "$bundle" > "$work/host-presets"
+[ "$(wc -l < "$work/host-presets")" -eq 63 ] && grep -qx "Chord - Trance Lantern" "$work/host-presets"
+check "presets lists the VST3's 63 preset files" $?
+"$tool" render --plugin "$bundle" --host-preset "Chord / Trance Lantern" "${phrase_args[@]}" --out "$work/e.wav" 2> /dev/null
+check "renders a host's preset" $?
+cmp -s "$work/c.wav" "$work/e.wav"; check "a host's preset sounds as the bank's, to the bit" $?
+expect_failure "unknown host preset" render --plugin "$bundle" --host-preset "Chord / None" --out "$work/out.wav"
+expect_failure "presets with a render option" presets --plugin "$bundle" --preset "Chord / Trance Lantern"
 
 expect_failure "missing module" render --plugin "$work/none.vst3" --out "$work/out.wav"
 expect_failure "unknown parameter" render --plugin "$bundle" --set nothing=1 --out "$work/out.wav" --png "$work/out.png"

@@ -15,6 +15,7 @@
 #include "ClapHosting.h"
 #include "ClapPlumbing.h"
 
+#include "plugin/clap/ClapPresets.h"
 #include "plugin/clap/ClapTail.h"
 
 #include <clap/entry.h>
@@ -39,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -102,6 +104,92 @@ private:
     std::thread thread{ [this] { loop(); } };
     const std::thread::id id = thread.get_id();
 };
+
+/** A preset a module's preset discovery factory declares, as a host indexes it. */
+struct ClapPreset
+{
+    juce::String name, loadKey;
+    uint32_t kind = CLAP_PRESET_DISCOVERY_LOCATION_FILE;
+    std::string location; // empty for the plug-in kind
+};
+
+/** The presets a module's discovery factory declares (the final id, else the
+    draft's), location by location, in the order its providers report them. */
+std::vector<ClapPreset> discoverPresets(const clap_plugin_entry_t& entry)
+{
+    auto* factory = static_cast<const clap_preset_discovery_factory_t*>(entry.get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    if (factory == nullptr)
+        factory = static_cast<const clap_preset_discovery_factory_t*>(entry.get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_DRAFT));
+    std::vector<ClapPreset> found;
+    if (factory == nullptr)
+        return found;
+
+    struct Locations
+    {
+        std::vector<std::pair<uint32_t, std::string>> declared;
+    } locations;
+    clap_preset_discovery_indexer_t indexer{};
+    indexer.clap_version = CLAP_VERSION;
+    indexer.name = "corvane-render";
+    indexer.vendor = "Olvenna";
+    indexer.url = "";
+    indexer.version = "1.0.0";
+    indexer.indexer_data = &locations;
+    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
+    { return true; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
+    {
+        static_cast<Locations*>(i->indexer_data)->declared.emplace_back(l->kind, l->location != nullptr ? l->location : "");
+        return true;
+    };
+    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*)
+    { return true; };
+    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; };
+
+    struct Receiving
+    {
+        std::vector<ClapPreset>* into;
+        uint32_t kind;
+        std::string location;
+    };
+    clap_preset_discovery_metadata_receiver_t receiver{};
+    receiver.on_error = [](const clap_preset_discovery_metadata_receiver_t*, int32_t, const char*) {};
+    receiver.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key)
+    {
+        auto& receiving = *static_cast<Receiving*>(r->receiver_data);
+        receiving.into->push_back({ juce::String::fromUTF8(name != nullptr ? name : ""),
+                                    juce::String::fromUTF8(key != nullptr ? key : ""), receiving.kind, receiving.location });
+        return true;
+    };
+    receiver.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t*, const clap_universal_plugin_id_t*) {};
+    receiver.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+    receiver.set_flags = [](const clap_preset_discovery_metadata_receiver_t*, uint32_t) {};
+    receiver.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+    receiver.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+    receiver.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp_t, clap_timestamp_t) {};
+    receiver.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+    receiver.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {};
+
+    for (uint32_t p = 0; p < factory->count(factory); ++p)
+    {
+        const auto* descriptor = factory->get_descriptor(factory, p);
+        if (descriptor == nullptr)
+            continue;
+        locations.declared.clear();
+        const auto* provider = factory->create(factory, &indexer, descriptor->id);
+        if (provider == nullptr)
+            continue;
+        if (provider->init(provider))
+            for (const auto& [kind, location] : locations.declared)
+            {
+                Receiving receiving{ &found, kind, location };
+                receiver.receiver_data = &receiving;
+                provider->get_metadata(provider, kind, location.empty() ? nullptr : location.c_str(), &receiver);
+            }
+        provider->destroy(provider);
+    }
+    return found;
+}
 
 /** The module: opened once per file, its entry initialised once while any
     instance of it lives (CLAP allows nothing else), deinitialised and closed
@@ -265,6 +353,10 @@ public:
         description = descriptor;
         params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
         state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+        presetLoad = static_cast<const clap_plugin_preset_load_t*>(plugin->get_extension(plugin, CLAP_EXT_PRESET_LOAD));
+        if (presetLoad == nullptr)
+            presetLoad = static_cast<const clap_plugin_preset_load_t*>(plugin->get_extension(plugin, CLAP_EXT_PRESET_LOAD_DRAFT));
+        presets = discoverPresets(*module->entry);
         const uint32_t count = params != nullptr ? params->count(plugin) : 0;
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -313,10 +405,29 @@ public:
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    // The programs are the presets the module's discovery factory declares;
+    // choosing one loads it through the plug-in's preset-load extension.
+    int getNumPrograms() override { return std::max(1, static_cast<int>(presets.size())); }
+    int getCurrentProgram() override { return currentPreset; }
+    void setCurrentProgram(int index) override
+    {
+        if (index < 0 || index >= static_cast<int>(presets.size()) || presetLoad == nullptr)
+            return;
+        flushPending();
+        const auto& preset = presets[static_cast<size_t>(index)];
+        const auto key = preset.loadKey.toStdString();
+        if (!presetLoad->from_location(plugin, preset.kind, preset.location.empty() ? nullptr : preset.location.c_str(),
+                                       key.c_str()))
+            return;
+        currentPreset = index;
+        // The loaded values, as the plug-in now has them.
+        for (auto& [id, parameter] : byId)
+            params->get_value(plugin, id, &parameter->plain);
+    }
+    const juce::String getProgramName(int index) override
+    {
+        return index >= 0 && index < static_cast<int>(presets.size()) ? presets[static_cast<size_t>(index)].name : juce::String();
+    }
     void changeProgramName(int, const juce::String&) override {}
 
     // ------------------------------------------------------------ lifecycle
@@ -504,6 +615,9 @@ private:
     clap_plugin_descriptor_t description{};
     const clap_plugin_params_t* params = nullptr;
     const clap_plugin_state_t* state = nullptr;
+    const clap_plugin_preset_load_t* presetLoad = nullptr;
+    std::vector<ClapPreset> presets;
+    int currentPreset = 0;
     std::map<clap_id, ClapParameter*> byId;
     InputEvents inputs;
     OutputEvents output;

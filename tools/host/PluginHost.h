@@ -76,6 +76,25 @@ bool findParameterValue(juce::AudioPluginInstance& instance, const juce::String&
     parameter back to its default, then the preset's values. */
 bool applyPreset(juce::AudioPluginInstance& instance, const juce::String& label, juce::String& error);
 
+/** The presets the plug-in's format offers its hosts: the LV2 bundle's and the
+    CLAP module's (as the instance's programs), or the VST3's preset files in
+    the folders VST3 hosts search (beside pluginPath's folder, ~/.vst3, the
+    system's); each by the name a host shows. */
+juce::StringArray hostPresets(juce::AudioPluginInstance& instance, const juce::File& pluginPath);
+
+/** Applies a factory preset (by its bank label) through the format's own
+    mechanism, as a host's preset menu does: the LV2 preset, the CLAP
+    preset-load, the VST3 preset file. False with a one-line reason otherwise. */
+bool applyHostPreset(juce::AudioPluginInstance& instance, const juce::File& pluginPath, const juce::String& label,
+                     juce::String& error);
+
+/** A VST3 preset's file name for a bank label, without ".vstpreset" (a file
+    name holds no "/": "Lead / Anthem Horizon" is "Lead - Anthem Horizon"). */
+juce::String vst3PresetName(const juce::String& label);
+
+/** The VST3 instance's current sound as a .vstpreset file; false for another format. */
+bool vst3PresetFile(juce::AudioPluginInstance& instance, juce::MemoryBlock& file);
+
 /** Reads a standard MIDI file; beats are placed at the given tempo. Events at
     the same time keep the order of the file (track by track). */
 bool readMidiFile(const juce::File& file, double bpm, double sampleRate, std::vector<TimedMidi>& events, juce::String& error);

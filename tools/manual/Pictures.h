@@ -13,6 +13,9 @@ namespace corvane::manual
     each badge covers only the window's plain faces (a null image, with the
     reason, when one finds no such place near what it points at). */
 juce::Image windowWithCallouts(juce::String& error);
+/** The standalone program's list of every parameter, as its window first
+    shows it (the top of the list). */
+juce::Image allParametersPicture();
 /** Two cycles of each source's shape. */
 juce::Image waveShapes();
 /** Both filters' responses at three resonances. */

@@ -7,6 +7,7 @@
 #include "Sounds.h"
 
 #include "plugin/PluginProcessor.h"
+#include "ui/AllParametersView.h"
 #include "ui/EditorControls.h"
 #include "ui/Knob.h"
 #include "ui/Oscilloscope.h"
@@ -194,6 +195,14 @@ WindowWithCallouts windowAndCallouts()
 }
 
 } // namespace
+
+juce::Image allParametersPicture()
+{
+    CorvaneAudioProcessor processor;
+    ui::AllParametersView view(processor.getParameterState());
+    view.setSize(view.getWidth(), 640);
+    return view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+}
 
 juce::Image windowWithCallouts(juce::String& error)
 {

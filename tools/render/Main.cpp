@@ -19,8 +19,10 @@ namespace
 const char* const usage =
     "usage:\n"
     "  corvane-render info [--plugin PATH]\n"
-    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--set ID=VALUE ...]\n"
-    "                        [--at SECONDS ID=VALUE ...] [--state-in FILE] [--state-out FILE]\n"
+    "  corvane-render presets [--plugin PATH]\n"
+    "  corvane-render render [--plugin PATH] [--midi FILE.mid] [--preset LABEL] [--host-preset LABEL]\n"
+    "                        [--set ID=VALUE ...]"
+    " [--at SECONDS ID=VALUE ...] [--state-in FILE] [--state-out FILE]\n"
     "                        [--rate HZ] [--block N] [--bpm BPM] [--seconds S] --out FILE.wav [--png FILE.png]\n"
     "  corvane-render --list-presets | --help | --version\n"
     "\n"
@@ -30,6 +32,9 @@ const char* const usage =
     "                         (default: the VST3 bundle installed beside the tool)\n"
     "  --midi FILE.mid        a standard MIDI file, its beats placed at --bpm (default: a built-in demo phrase)\n"
     "  --preset LABEL         a factory preset by its label, e.g. \"Lead / Anthem Horizon\" (applied before --set)\n"
+    "  --host-preset LABEL    a factory preset through the format's own presets, as a host's\n"
+    "                         preset menu applies it (the LV2 preset, the CLAP preset-load,\n"
+    "                         the VST3 preset file); applied before --preset\n"
     "  --set ID=VALUE         a parameter by ID, in its own units; choices by item index\n"
     "  --at SECONDS ID=VALUE  a parameter change at the sample nearest SECONDS, as the host's own automation\n"
     "  --state-in FILE        a state file to restore before the render (a VST3 host\n"
@@ -68,7 +73,7 @@ struct Options
     juce::String command;
     juce::File plugin = defaultPluginPath();
     juce::File midi, stateIn, stateOut, out, png;
-    juce::String preset;
+    juce::String preset, hostPreset;
     juce::StringArray sets;
     std::vector<std::pair<double, juce::String>> changes; // --at: seconds, ID=VALUE
     double sampleRate = 48000.0, bpm = 120.0, seconds = -1.0;
@@ -92,7 +97,7 @@ Options parse(const juce::StringArray& args)
     if (args.isEmpty())
         throw Failure{ "no command given", 2 };
     options.command = args[0];
-    if (options.command != "info" && options.command != "render")
+    if (options.command != "info" && options.command != "presets" && options.command != "render")
         throw Failure{ "unknown command '" + options.command + "'", 2 };
 
     for (int i = 1; i < args.size(); ++i)
@@ -106,8 +111,8 @@ Options parse(const juce::StringArray& args)
         };
         if (flag == "--plugin")
             options.plugin = fileArgument(next());
-        else if (options.command == "info")
-            throw Failure{ "unknown option '" + flag + "' for info", 2 };
+        else if (options.command != "render")
+            throw Failure{ "unknown option '" + flag + "' for " + options.command, 2 };
         else if (flag == "--midi")
             options.midi = fileArgument(next());
         else if (flag == "--set")
@@ -119,6 +124,8 @@ Options parse(const juce::StringArray& args)
         }
         else if (flag == "--preset")
             options.preset = next();
+        else if (flag == "--host-preset")
+            options.hostPreset = next();
         else if (flag == "--state-in")
             options.stateIn = fileArgument(next());
         else if (flag == "--state-out")
@@ -150,6 +157,18 @@ int runInfo(const Options& options)
     if (plugin.instance == nullptr)
         throw Failure{ error };
     std::cout << juce::JSON::toString(describePlugin(plugin), false).toStdString() << std::endl;
+    return 0;
+}
+
+/** The presets the format offers a host, one per line, by the names a host shows. */
+int runPresets(const Options& options)
+{
+    juce::String error;
+    auto plugin = loadPlugin(options.plugin, 48000.0, 512, error);
+    if (plugin.instance == nullptr)
+        throw Failure{ error };
+    for (const auto& name : hostPresets(*plugin.instance, options.plugin))
+        std::cout << name << "\n";
     return 0;
 }
 
@@ -213,7 +232,8 @@ TimedParameterChange parameterChange(juce::AudioPluginInstance& instance, const 
     return change;
 }
 
-/** The sound before the render: the state, then the preset, then each --set. */
+/** The sound before the render: the state, then the host's preset, then the
+    preset, then each --set. */
 void applyStartingSound(juce::AudioPluginInstance& instance, const Options& options, const juce::MemoryBlock& state)
 {
     juce::String error;
@@ -222,6 +242,8 @@ void applyStartingSound(juce::AudioPluginInstance& instance, const Options& opti
         const auto handed = stateFileFor(instance, state);
         instance.setStateInformation(handed.getData(), static_cast<int>(handed.getSize()));
     }
+    if (options.hostPreset.isNotEmpty() && !applyHostPreset(instance, options.plugin, options.hostPreset, error))
+        throw Failure{ error };
     if (options.preset.isNotEmpty() && !applyPreset(instance, options.preset, error))
         throw Failure{ error };
     for (const auto& assignment : options.sets)
@@ -329,7 +351,9 @@ int main(int argc, char* argv[])
     try
     {
         const auto options = parse(args);
-        return options.command == "info" ? runInfo(options) : runRender(options);
+        if (options.command == "info")
+            return runInfo(options);
+        return options.command == "presets" ? runPresets(options) : runRender(options);
     }
     catch (const Failure& failure)
     {

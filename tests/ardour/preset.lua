@@ -1,0 +1,43 @@
+-- A factory preset chosen from Ardour's own preset list: a session with a MIDI
+-- track and Corvane (LV2 or VST3), every preset Ardour lists for the plug-in
+-- printed ("preset LABEL"), the one named in PRESET loaded as Ardour's preset
+-- menu loads it, drift set to 0 through Ardour's control (its slow random
+-- drift runs all the time, so that the sound would otherwise depend on how
+-- long the plug-in ran before the export), then saved. From the environment:
+--   SESSION_DIR, SESSION_NAME, FORMAT (lv2 or vst3), PRESET, DRIFT_OFF (the
+--   value Ardour's drift control takes for 0)
+local dir, name, format = os.getenv("SESSION_DIR"), os.getenv("SESSION_NAME"), os.getenv("FORMAT")
+assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
+AudioEngine:set_buffer_size(512)
+assert(create_session(dir, name, 48000), "cannot create the session")
+
+local info
+if format == "lv2" then
+  info = ARDOUR.LuaAPI.new_plugin_info("https://olvenna.example/plugins/corvane", ARDOUR.PluginType.LV2)
+else
+  info = ARDOUR.LuaAPI.new_plugin_info("Corvane", ARDOUR.PluginType.VST3)
+end
+assert(not info:isnil(), "Ardour does not find the " .. format .. " plug-in")
+local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Corvane",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+local processor = tracks:front():nth_plugin(0)
+assert(not processor:isnil(), "no plug-in on the track")
+local plugin = processor:to_insert():plugin(0)
+assert(not plugin:isnil(), "no plug-in in the insert")
+
+for preset in info:get_presets(false):iter() do
+  print("preset " .. preset.label)
+end
+local chosen = plugin:preset_by_label(os.getenv("PRESET"))
+assert(chosen, "Ardour lists no preset " .. os.getenv("PRESET"))
+assert(plugin:load_preset(chosen), "Ardour cannot load the preset")
+Session:save_state("", false, false, false, false, false)
+
+dofile(os.getenv("ARDOUR_TEST_DIR") .. "/controls.lua")
+local control = controls(processor, dir .. "/" .. name .. ".ardour", format)
+control("drift"):set_value(tonumber(os.getenv("DRIFT_OFF")), PBD.GroupControlDisposition.NoGroup)
+ARDOUR.LuaAPI.usleep(200000)
+Session:save_state("", false, false, false, false, false)
+close_session()
+print("session created")
