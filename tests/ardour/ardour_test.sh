@@ -119,8 +119,9 @@ done
 
 # The factory presets in Ardour's own preset list: the LV2 bundle's presets,
 # and the VST3 preset files where Ardour looks for them (the user's
-# ~/.vst3/presets/Olvenna/Corvane). One of them loaded from that list and
-# exported plays as the render tool's render of the same preset.
+# ~/.vst3/presets/Olvenna/Corvane). One of them loaded from that list gives
+# the plug-in exactly the preset's state, and the song exported plays as the
+# render tool's render of the same preset (see check_preset.py for how close).
 mkdir -p "$HOME/.vst3/presets/Olvenna"
 cp -r "$(dirname "$vst3")/presets/Olvenna/Corvane" "$HOME/.vst3/presets/Olvenna/"
 label="Lead / Anthem Horizon"
@@ -150,8 +151,15 @@ for format in lv2 vst3; do
   export_session "$session" $format
   exported=$?
   check "$format: Ardour exports the session with the preset" $exported
+  if [ "$format" = lv2 ]; then
+    python3 "$here/check_preset.py" lv2 "$session" "$lv2/presets.ttl" "$label"
+  else
+    python3 "$here/check_preset.py" vst3 "$session/after-preset.ardour" \
+      "$HOME/.vst3/presets/Olvenna/Corvane/$name.vstpreset"
+  fi
+  check "$format: the state Ardour holds after the preset is the preset's, exactly" $?
   if [ "$exported" -eq 0 ]; then
-    python3 "$here/check_export.py" --same "$work/export-$format.wav" "$work/preset-reference.wav"
+    python3 "$here/check_preset.py" sound "$work/export-$format.wav" "$work/preset-reference.wav"
     check "$format: the preset from Ardour's list sounds as the render tool's preset" $?
   fi
 done

@@ -3,7 +3,6 @@
 render of the same phrase and settings, and measures it.
 
 usage: check_export.py EXPORT.wav REFERENCE.wav AUTOMATION_SAMPLE
-       check_export.py --same EXPORT.wav REFERENCE.wav
 
 - The same sound: within 1e-5 of the reference after the first block, except
   near the automation point: from two of Ardour's cycles (1024 samples) before
@@ -14,8 +13,6 @@ usage: check_export.py EXPORT.wav REFERENCE.wav AUTOMATION_SAMPLE
 - Level: a peak between -40 and -3 dBFS, on both channels.
 - The automation's effect: the held A4 is at least 3 dB quieter after the
   automation point than before it.
-With --same, only the sound: within 1e-5 of the reference after the first
-block, and not silent.
 """
 import math
 import os
@@ -27,21 +24,7 @@ from sound import pitch, read_wav, rms  # noqa: E402
 RATE = 48000
 
 
-def same(export, reference):
-    """Status 0 when the export is the reference's sound (after the first block) and not silent."""
-    if len(export) != 2 or len(export[0]) != len(reference[0]):
-        print("export: %d channels of %d samples, reference: %d of %d"
-              % (len(export), len(export[0]), len(reference), len(reference[0])))
-        return 1
-    worst = max(abs(export[c][i] - reference[c][i]) for c in range(2) for i in range(512, len(export[c])))
-    peak = max(abs(v) for v in reference[0])
-    print("largest difference from the render tool %.2g, reference peak %.3g" % (worst, peak))
-    return 0 if worst <= 1e-5 and peak > 0.01 else 1
-
-
 def main():
-    if sys.argv[1] == "--same":
-        return same(read_wav(sys.argv[2]), read_wav(sys.argv[3]))
     export, reference = read_wav(sys.argv[1]), read_wav(sys.argv[2])
     at = int(sys.argv[3])
     failures = []

@@ -3,7 +3,8 @@
 -- printed ("preset LABEL"), the one named in PRESET loaded as Ardour's preset
 -- menu loads it, drift set to 0 through Ardour's control (its slow random
 -- drift runs all the time, so that the sound would otherwise depend on how
--- long the plug-in ran before the export), then saved. From the environment:
+-- long the plug-in ran before the export), then saved (the session as saved
+-- right after the preset is kept as after-preset.ardour). From the environment:
 --   SESSION_DIR, SESSION_NAME, FORMAT (lv2 or vst3), PRESET, DRIFT_OFF (the
 --   value Ardour's drift control takes for 0)
 local dir, name, format = os.getenv("SESSION_DIR"), os.getenv("SESSION_NAME"), os.getenv("FORMAT")
@@ -33,6 +34,11 @@ local chosen = plugin:preset_by_label(os.getenv("PRESET"))
 assert(chosen, "Ardour lists no preset " .. os.getenv("PRESET"))
 assert(plugin:load_preset(chosen), "Ardour cannot load the preset")
 Session:save_state("", false, false, false, false, false)
+-- The session as saved right after the preset, kept for the check of its state.
+local saved = io.open(dir .. "/" .. name .. ".ardour"):read("*a")
+local copy = io.open(dir .. "/after-preset.ardour", "w")
+copy:write(saved)
+copy:close()
 
 dofile(os.getenv("ARDOUR_TEST_DIR") .. "/controls.lua")
 local control = controls(processor, dir .. "/" .. name .. ".ardour", format)

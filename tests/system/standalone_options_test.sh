@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The standalone program's own entries in its Options menu, used with the
+# mouse and the keyboard as a player would: "Tempo..." opens the tempo dialog
+# and "All parameters..." the list of every parameter; the tempo set there is
+# kept in the settings for the next start; the program still quits cleanly
+# when its window is closed with both open. Needs a display (xvfb-run).
+#
+# usage: standalone_options_test.sh PROGRAM CLOSER
+set -u
+program="$1"
+closer="$2"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "needs a display: run under xvfb-run"
+  exit 77
+fi
+# shellcheck source=window_helpers.sh
+source "$(dirname "$0")/window_helpers.sh"
+log="$(mktemp)"
+home="$(mktemp -d)"
+trap 'release_display; rm -rf "$log" "$home"' EXIT
+failures=0
+passes=0
+check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+prepare_display "$closer" || { echo "FAIL: cannot prepare the display"; exit 1; }
+
+# A window of the program by its title, within 10 s.
+window_named() { # pid title
+  local found=""
+  for _ in $(seq 1 40); do
+    found="$(xdotool search --pid "$1" --name "^$2\$" 2> /dev/null | tail -1)"
+    [ -n "$found" ] && break
+    sleep 0.25
+  done
+  echo "$found"
+}
+
+# Chooses the nth entry of the Options menu (the button at the title bar's left).
+choose_option() { # window n
+  xdotool mousemove --window "$1" 30 14 click 1
+  sleep 0.5
+  for _ in $(seq 1 "$2"); do xdotool key Down; done
+  xdotool key Return
+}
+
+HOME="$home" "$program" > "$log" 2>&1 &
+pid=$!
+window="$(find_window "$pid")"
+if [ -z "$window" ]; then
+  echo "FAIL: no window"
+  kill "$pid"
+  exit 1
+fi
+choose_option "$window" 2
+tempo="$(window_named "$pid" "Corvane - Tempo")"
+[ -n "$tempo" ]; check "Options > Tempo... opens the tempo dialog" $?
+if [ -n "$tempo" ]; then
+  # The tempo's text box: typed as a player types it.
+  xdotool mousemove --window "$tempo" 380 25 click --repeat 2 1
+  sleep 0.3
+  xdotool key ctrl+a type "96.5"
+  xdotool key Return
+  sleep 0.3
+fi
+choose_option "$window" 3
+all="$(window_named "$pid" "Corvane - All parameters")"
+[ -n "$all" ]; check "Options > All parameters... opens the list of every parameter" $?
+"$closer" "$window" || failures=$((failures + 1))
+quit_status "$pid"
+status=$?
+[ "$status" -eq 0 ]; check "quits cleanly with both open (status $status)" $?
+grep -q 'name="tempoBpm" val="96.5"' "$home/.config/Corvane.settings" 2> /dev/null
+check "the tempo typed is kept in the settings" $?
+[ "$failures" -eq 0 ] || cat "$log"
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
