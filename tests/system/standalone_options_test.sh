@@ -38,6 +38,9 @@ window_named() { # pid title
 choose_option() { # window n
   xdotool mousemove --window "$1" 30 14 click 1
   sleep 0.5
+  # The pointer off the menu, so that no entry is highlighted by it.
+  xdotool mousemove 1900 1190
+  sleep 0.2
   for _ in $(seq 1 "$2"); do xdotool key Down; done
   xdotool key Return
 }
@@ -55,11 +58,13 @@ tempo="$(window_named "$pid" "Corvane - Tempo")"
 [ -n "$tempo" ]; check "Options > Tempo... opens the tempo dialog" $?
 if [ -n "$tempo" ]; then
   # The tempo's text box: typed as a player types it.
-  xdotool mousemove --window "$tempo" 380 25 click --repeat 2 1
-  sleep 0.3
-  xdotool key ctrl+a type "96.5"
+  width="$(xwininfo -id "$tempo" | awk '/Width:/ {print $2}')"
+  xdotool mousemove --window "$tempo" $((width - 45)) 25 click 1
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type "96.5"
   xdotool key Return
-  sleep 0.3
+  sleep 0.5
 fi
 choose_option "$window" 3
 all="$(window_named "$pid" "Corvane - All parameters")"
