@@ -1,6 +1,7 @@
 #include "effects/OversampledTanh.h"
 #include "effects/OversamplerDesign.h"
 #include "support/Internals.h"
+#include "support/Measure.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -53,7 +54,7 @@ TEST(OversampledTanh, MatchesJucesOversamplerAroundTheTanh)
         Reference reference;
         OversampledTanh stage;
         const int lengths[] = { 512, 1, 37, 200, 2, 512 };
-        float worst = 0.0f;
+        test::LargestDifference<float> worst;
         int offset = 0;
         for (int block = 0; block < 60; ++block)
         {
@@ -75,13 +76,16 @@ TEST(OversampledTanh, MatchesJucesOversamplerAroundTheTanh)
                 stage.endBlock();
             }
             for (size_t i = 0; i < left.size(); ++i)
-                worst = std::max({ worst, std::abs(left[i] - expectedLeft[i]), std::abs(right[i] - expectedRight[i]) });
+            {
+                worst.add(left[i], expectedLeft[i]);
+                worst.add(right[i], expectedRight[i]);
+            }
             offset += length;
         }
         if (saturate)
-            EXPECT_LT(worst, 2e-6f);
+            EXPECT_LT(worst.value(), 2e-6f);
         else
-            EXPECT_EQ(worst, 0.0f);
+            EXPECT_EQ(worst.value(), 0.0f);
     }
 }
 

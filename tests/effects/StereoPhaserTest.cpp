@@ -1,4 +1,5 @@
 #include "effects/StereoPhaser.h"
+#include "support/Measure.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -49,7 +50,7 @@ TEST(StereoPhaser, SampleForSampleTheSameAsJucesPhaser)
         const int lengths[] = { 512, 1, 7, 3, 512, 100, 2, 511, 64 };
         const float mixes[] = { 0.0f, 0.5f, 1.0f, 0.3f, 0.3f, 0.8f };
         juce::Random random(7);
-        float worst = 0.0f;
+        test::LargestDifference<float> worst;
         int block = 0;
         for (int total = 0; total < static_cast<int>(rate * 7.0); ++block) // beyond one LFO cycle (5.6 s)
         {
@@ -67,9 +68,12 @@ TEST(StereoPhaser, SampleForSampleTheSameAsJucesPhaser)
             for (int from = 0; from < length; from += 13)
                 phaser.process(left.data() + from, right.data() + from, std::min(13, length - from));
             for (size_t i = 0; i < left.size(); ++i)
-                worst = std::max({ worst, std::abs(left[i] - expectedLeft[i]), std::abs(right[i] - expectedRight[i]) });
+            {
+                worst.add(left[i], expectedLeft[i]);
+                worst.add(right[i], expectedRight[i]);
+            }
             total += length;
         }
-        EXPECT_EQ(worst, 0.0f) << rate;
+        EXPECT_EQ(worst.value(), 0.0f) << rate;
     }
 }

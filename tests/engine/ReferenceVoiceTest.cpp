@@ -7,6 +7,7 @@
 #include "engine/reference/Ladder24.h"
 #include "engine/reference/Oscillator.h"
 #include "engine/reference/Svf12.h"
+#include "support/Measure.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -158,7 +159,7 @@ double maxDifference(const EngineParams& p)
         bool on;
     };
     const Event events[] = { { 0, 60, true }, { 12000, 67, true }, { 28800, 67, false } };
-    double worst = 0.0;
+    test::LargestDifference<double> worst;
     for (int n = 0; n < 40000; ++n)
     {
         for (const auto& ev : events)
@@ -186,10 +187,10 @@ double maxDifference(const EngineParams& p)
         lfo2 -= lfo2 >= 1.0 ? 1.0 : 0.0;
         float refLeft = 0.0f, refRight = 0.0f;
         reference.sample(p, pv, qv, refLeft, refRight);
-        worst = std::max({ worst, std::abs(static_cast<double>(engineLeft - 0.18f * refLeft)),
-                           std::abs(static_cast<double>(engineRight - 0.18f * refRight)) });
+        worst.add(static_cast<double>(engineLeft), static_cast<double>(0.18f * refLeft));
+        worst.add(static_cast<double>(engineRight), static_cast<double>(0.18f * refRight));
     }
-    return worst;
+    return worst.value();
 }
 } // namespace
 

@@ -93,8 +93,20 @@ TEST(RealtimeSafety, CounterSeesAllocationsAndLocks)
         delete p;
         void* q = std::malloc(16);
         std::free(q);
+        // The over-aligned forms (the engine has alignas(64) types).
+        struct alignas(64) Lane
+        {
+            float values[16];
+        };
+        auto* lane = new Lane();
+        delete lane;
+        void* r = std::aligned_alloc(64, 128);
+        std::free(r);
+        void* s = nullptr;
+        EXPECT_EQ(posix_memalign(&s, 64, 128), 0);
+        std::free(s);
     }
-    EXPECT_EQ(allocations.load(), 2);
+    EXPECT_EQ(allocations.load(), 5);
     locks = 0;
     {
         std::mutex m;

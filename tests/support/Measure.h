@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 namespace corvane::test
@@ -28,6 +29,26 @@ inline double zeroCrossingFrequency(const float* x, int begin, int end, double s
 }
 
 inline double centsBetween(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+/** The largest absolute difference of the pairs of samples it is given. A NaN
+    in either sample makes it infinite for good, so that a check that it is 0
+    or below a bound fails on it (std::max never picks a NaN). */
+template <typename T> class LargestDifference
+{
+public:
+    void add(T a, T b) noexcept
+    {
+        const T d = std::abs(a - b);
+        if (std::isnan(d))
+            worst = std::numeric_limits<T>::infinity();
+        else if (d > worst)
+            worst = d;
+    }
+    T value() const noexcept { return worst; }
+
+private:
+    T worst = 0;
+};
 
 /** Magnitude of the DFT of x at frequency hz (Goertzel-style direct sum), Hann-windowed. */
 inline double magnitudeAt(const std::vector<float>& x, double hz, double sampleRate)
