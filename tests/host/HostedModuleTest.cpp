@@ -202,8 +202,10 @@ TEST(HostedModule, HeldNotesSoundAtTheirPitch)
         }
 }
 
-// Every factory preset through the module: a two-bar phrase of chords renders
-// finite, clamped audio with sound, and its tail decays to silence.
+// Every factory preset through the module: a two-bar phrase of chords sounds,
+// and its tail decays to silence. (Whether it stays finite and bounded is
+// checked before the output stage, which would hide it here: Processor.
+// EveryFactoryPresetStaysFiniteAndBoundedBeforeTheOutputStage.)
 TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
 {
     auto plugin = load();
@@ -236,8 +238,6 @@ TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
             for (int i = 0; i < audio.getNumSamples(); ++i)
             {
                 const float x = audio.getSample(c, i);
-                ASSERT_TRUE(std::isfinite(x)) << label;
-                ASSERT_LE(std::abs(x), 1.99f) << label;
                 peak = std::max(peak, std::abs(x));
                 if (i >= audio.getNumSamples() - static_cast<int>(rate))
                     tail = std::max(tail, std::abs(x));

@@ -30,6 +30,9 @@ TEST(EngineInLoop, NoteStartsOnItsSample)
     both.run(64, pair);
     EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*both.processor), 60));
     EXPECT_FALSE(Internals::engine(*both.processor).getVoice(0).isKeyHeld());
+    // The note-on was not dropped: the key's velocity is the note's (a note
+    // released before its first sample has nothing to sound).
+    EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*both.processor), 60), 1.0f);
 }
 
 TEST(EngineInLoop, LatchWithArpeggiatorOffStillReleasesTheVoice)
@@ -55,10 +58,14 @@ TEST(EngineInLoop, BypassedLoudSquareIsClampedToExactlyOneNinetyNine)
 TEST(EngineInLoop, ExtremeParametersStayFiniteAndSound)
 {
     // Every float parameter at its minimum, then at its maximum, with resonance
-    // and drive at 1, 16 voices of 7 slots, and both filters.
+    // and drive at 1, 16 voices of 7 slots, and both filters; through the
+    // effects and with them bypassed (the voices alone, before any stage that
+    // could saturate a filter blowing up). The bounds are a few times the
+    // loudest these reach (peaks of 1.0 through the effects, 3.2 without).
     for (const bool maximum : { false, true })
     {
-        for (const float filterType : { 0.0f, 1.0f })
+        for (const auto& [filterType, bypass] :
+             { std::pair{ 0.0f, 0.0f }, std::pair{ 1.0f, 0.0f }, std::pair{ 0.0f, 1.0f }, std::pair{ 1.0f, 1.0f } })
         {
             Harness h;
             for (int i = 0; i < numParameters; ++i)
@@ -78,6 +85,7 @@ TEST(EngineInLoop, ExtremeParametersStayFiniteAndSound)
                 { "outputGain", 2.0f },
                 { "ampS", 1.0f },
                 { "ampA", 0.001f },
+                { "bypass", bypass },
                 { "mod1Source", 2.0f },
                 { "mod1Dest", 1.0f },
             };
@@ -94,8 +102,9 @@ TEST(EngineInLoop, ExtremeParametersStayFiniteAndSound)
                     ASSERT_TRUE(std::isfinite(out.getSample(c, i))) << "sample " << i;
                 // Quiet at the maximum, whose attack takes 10 s, but there.
                 const double level = rms(out.getReadPointer(c), 12000, 24000);
-                EXPECT_GT(level, 1e-4) << (maximum ? "maximum" : "minimum") << ", filter " << filterType;
-                EXPECT_LT(level, 100.0) << (maximum ? "maximum" : "minimum") << ", filter " << filterType;
+                EXPECT_GT(level, 1e-4) << (maximum ? "maximum" : "minimum") << ", filter " << filterType << ", bypass " << bypass;
+                EXPECT_LT(out.getMagnitude(c, 0, out.getNumSamples()), bypass > 0.5f ? 10.0f : 3.0f)
+                    << (maximum ? "maximum" : "minimum") << ", filter " << filterType << ", bypass " << bypass;
             }
             EXPECT_EQ(Internals::engine(*h.processor).countActiveVoices(), 16);
         }

@@ -1,6 +1,8 @@
 #include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
+#include "model/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -26,7 +28,6 @@ TEST(Processor, IdentityProgramsAndTail)
     ASSERT_EQ(p.getBusCount(false), 1);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(p.getBus(false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_DOUBLE_EQ(Internals::engine(p).getSampleRate(), 44100.0);
     EXPECT_DOUBLE_EQ(Internals::engine(p).getSampleRate(), 44100.0);
 }
 
@@ -78,7 +79,6 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     EXPECT_EQ(Internals::randomState(Internals::arpeggiator(*h.processor)), arpState);
     EXPECT_EQ(Internals::direction(Internals::arpeggiator(*h.processor)), 1);
     EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
-    EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
     EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
 }
@@ -118,4 +118,35 @@ TEST(Processor, TellsHostsOfTheMusiciansEditsAndPresetsOnly)
     ASSERT_TRUE(p.applyFactoryPreset(p.getFactoryPresetNames()[0]));
     EXPECT_EQ(listener.changes, 2);
     p.removeListener(&listener);
+}
+
+// Every factory preset as it stands before the output stage (which would turn
+// a non-finite sample into silence and limit the rest): a bar of a chord and
+// its release stay finite and below full scale (the loudest preset peaks near
+// -10 dBFS there), and sound.
+TEST(Processor, EveryFactoryPresetStaysFiniteAndBoundedBeforeTheOutputStage)
+{
+    const int bar = 96000; // 120 BPM at 48 kHz
+    juce::MidiBuffer chord;
+    for (int note : { 57, 60, 64 })
+    {
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, 0.9f), 0);
+        chord.addEvent(juce::MidiMessage::noteOff(1, note), bar - 4800);
+    }
+    for (const auto& label : presetLabels(factoryBankText()))
+    {
+        Harness h;
+        ASSERT_TRUE(h.processor->applyFactoryPreset(label));
+        const auto audio = h.render(bar + 24000, chord, 512, true);
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float x = audio.getSample(c, i);
+                ASSERT_TRUE(std::isfinite(x)) << label << ", sample " << i;
+                peak = std::max(peak, std::abs(x));
+            }
+        EXPECT_GT(peak, 0.001f) << label << ": no sound";
+        EXPECT_LT(peak, 1.0f) << label;
+    }
 }
