@@ -385,7 +385,10 @@ TEST(SynthEngine, SilentWithoutVoicesAndAllNotesOffReleasesEverything)
     EngineParams p;
     auto out = render(engine, p, 256);
     for (size_t i = 0; i < out.left.size(); ++i)
-        ASSERT_EQ(out.left[i] + out.right[i], 0.0f);
+    {
+        ASSERT_EQ(out.left[i], 0.0f) << i;
+        ASSERT_EQ(out.right[i], 0.0f) << i;
+    }
     engine.allNotesOff(); // nothing to release
     EXPECT_EQ(engine.countActiveVoices(), 0);
 

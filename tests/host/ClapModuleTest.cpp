@@ -360,7 +360,9 @@ TEST(ClapModule, StateRoundTripsExactlyAndTellsTheHostOnlyToReadTheValuesAgain)
     changes.value(0, idOf(plugin, "Osc 1 Wave"), 2.0);
     // A value whose position, converted once more, is not where it started.
     changes.value(0, idOf(plugin, "Osc 2 Cents"), positionOf(Param::osc2Cents, -6.0f));
-    params->flush(plugin, changes.input(), ignoredOutput());
+    Heard whileSetting;
+    params->flush(plugin, changes.input(), &whileSetting.out);
+    EXPECT_TRUE(whileSetting.events.empty()) << "the host's own values came back";
     const auto saved = saveState(plugin);
 
     const auto otherOwned = module.create();
@@ -388,7 +390,7 @@ TEST(ClapModule, StateRoundTripsExactlyAndTellsTheHostOnlyToReadTheValuesAgain)
     Events none;
     params->flush(other, none.input(), &heard.out);
     params->flush(plugin, none.input(), &heard.out);
-    EXPECT_TRUE(heard.events.empty()) << "the host's own changes came back";
+    EXPECT_TRUE(heard.events.empty()) << "the host's own changes came back later";
 }
 
 TEST(ClapModule, StatesThatRestoreNothingAreRefusedAndTheSoundIsKept)
@@ -744,10 +746,12 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
             const auto* plugin = pluginOwned.get();
             ASSERT_TRUE(plugin->activate(plugin, rate, 1, block));
             ASSERT_TRUE(plugin->start_processing(plugin));
-            std::vector<float> left(block), right(block);
-            double energy = 0.0;
+            std::vector<float> left(block), right(block), played;
+            // The note held for 0.1 s (its note-off on a block's last sample),
+            // then half a second of its release.
             const int blocks = static_cast<int>(std::ceil(0.1 * rate / block));
-            for (int b = 0; b < blocks; ++b)
+            const int releaseBlocks = static_cast<int>(std::ceil(0.5 * rate / block));
+            for (int b = 0; b < blocks + releaseBlocks; ++b)
             {
                 Events events;
                 if (b == 0)
@@ -755,13 +759,27 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
                 if (b == blocks - 1)
                     events.note(CLAP_EVENT_NOTE_OFF, block - 1, 57, 0.0);
                 ASSERT_NE(processBlock(plugin, left, right, events), CLAP_PROCESS_ERROR);
-                for (uint32_t i = 0; i < block; ++i)
-                {
-                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
-                    energy += static_cast<double>(left[i]) * left[i];
-                }
+                played.insert(played.end(), left.begin(), left.end());
+            }
+            // While the note is held it sounds throughout: the output stage
+            // silences a non-finite sample, which would leave a run of exact
+            // zeros here (a saw crosses zero between samples, not on a run).
+            const auto held = static_cast<size_t>(blocks) * block;
+            int zeros = 0, longest = 0;
+            double energy = 0.0;
+            for (size_t i = static_cast<size_t>(0.005 * rate); i < held; ++i)
+            {
+                zeros = played[i] == 0.0f ? zeros + 1 : 0;
+                longest = std::max(longest, zeros);
+                energy += static_cast<double>(played[i]) * played[i];
             }
             EXPECT_GT(energy, 1e-3);
+            EXPECT_LT(longest, 8) << "a run of exact zeros in a held note";
+            // The note-off on the last sample took effect: the release has ended.
+            float tail = 0.0f;
+            for (size_t i = played.size() - static_cast<size_t>(0.05 * rate); i < played.size(); ++i)
+                tail = std::max(tail, std::abs(played[i]));
+            EXPECT_LT(tail, 1e-3f) << "the note did not end";
             plugin->stop_processing(plugin);
             plugin->deactivate(plugin);
         }

@@ -84,7 +84,10 @@ TEST(HostedModule, EveryBoundThatInfoPrintsIsAccepted)
     auto plugin = load();
     ASSERT_NE(plugin.instance, nullptr);
     const auto info = describePlugin(plugin);
-    for (const auto& entry : *info["parameters"].getArray())
+    const auto* parameters = info["parameters"].getArray();
+    ASSERT_NE(parameters, nullptr);
+    ASSERT_EQ(parameters->size(), numParameters);
+    for (const auto& entry : *parameters)
         for (const char* bound : { "min", "max" })
         {
             // Printed, then typed back in, as a user copies it from info.

@@ -499,7 +499,6 @@ TEST(ArpeggiatorAlone, KeysSoundAtOnceWhileOffAndStepByStepWhileOn)
                                               { 100, 67, true, 1.0f },
                                               { 176, 67, false, 0.0f },
                                               { 200, 64, true, 0.25f } }));
-    EXPECT_FLOAT_EQ(a.log[2].velocity, 1.0f);
 }
 
 TEST(ArpeggiatorAlone, LatchedKeysStayAndForgetAllEmptiesTheList)
