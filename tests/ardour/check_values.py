@@ -13,7 +13,8 @@ LV2: Ardour 7's controls for LV2 parameters (plug-in properties) hold only
 values that Ardour itself set: it keeps no value for them in the session,
 and does not take the values the plug-in announces into them. After
 reopening, only an automated parameter's control has a value (the
-automation's), and that one is checked.
+automation's, which Ardour wrote itself), and that one is checked: a check of
+Ardour's session, not of the plug-in.
 """
 import json
 import math
@@ -47,6 +48,10 @@ def main():
                 failures += 1
     else:
         # The automated parameter holds its automation's value at the start.
+        # This reads back what Ardour itself wrote (its automation), so it
+        # checks Ardour's session, not Corvane: the LV2 plug-in's own values
+        # after reopening are checked by the export's sound and, for a preset,
+        # by the state Ardour saved (check_preset.py).
         if abs(read["osc1Level"] - 0.7) > 1e-6:
             print("osc1Level: Ardour reads %.9g, the automation starts at 0.7" % read["osc1Level"])
             failures += 1

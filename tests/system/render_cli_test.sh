@@ -383,6 +383,10 @@ PY
       --out "$work/$format.wav" 2> /dev/null
   done
   lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
+else
+  # The build makes the LV2 bundle beside the VST3: its absence is a fault,
+  # not a reason to skip the comparisons silently.
+  false; check "the LV2 bundle beside the VST3 ($lv2)" $?
 fi
 
 # The CLAP module sounds as the VST3 through the tool's CLAP host: the same

@@ -18,30 +18,26 @@ HOME="$home" "$program" > "$log" 2>&1 &
 pid=$!
 window="$(find_window "$pid")"
 failures=0
+passes=0
+check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+[ -n "$window" ]; check "a window" $?
 if [ -n "$window" ]; then
-  echo "window $window shown"
-  size="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
-  echo "window size $size"
+  # The editor at its default size (1400 x 1000) fits this screen: the window
+  # holds it whole, with the title bar JUCE draws above it.
+  read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  echo "window size ${width}x${height}"
+  [ "${width:-0}" -ge 1400 ] && [ "${height:-0}" -ge 1000 ]; check "the window holds the editor at its default size" $?
   # Corvane's icon on the window (the window manager's property, 256 x 256).
-  if ! xprop -id "$window" -f _NET_WM_ICON 32c '=$0,$1' _NET_WM_ICON 2> /dev/null | grep -q "=256,256$"; then
-    echo "FAIL: the window carries no 256 x 256 icon"
-    failures=$((failures + 1))
-  fi
-  "$closer" "$window" || failures=$((failures + 1))
+  xprop -id "$window" -f _NET_WM_ICON 32c '=$0,$1' _NET_WM_ICON 2> /dev/null | grep -q "=256,256$"
+  check "the window carries a 256 x 256 icon" $?
+  "$closer" "$window"; check "the window takes a close request" $?
 else
-  echo "FAIL: no window"
-  failures=$((failures + 1))
   kill "$pid"
 fi
 quit_status "$pid"
 status=$?
-if [ "$status" -eq 124 ]; then
-  echo "FAIL: still running after its window was closed"
-  failures=$((failures + 1))
-elif [ "$status" -ne 0 ]; then
-  echo "FAIL: exit status $status"
-  cat "$log"
-  failures=$((failures + 1))
-fi
-echo "$((4 - failures < 0 ? 0 : 4 - failures)) passed, $failures failed"
+[ "$status" -ne 124 ]; check "quits after its window was closed" $?
+[ "$status" -eq 0 ] || [ "$status" -eq 124 ] || cat "$log"
+[ "$status" -eq 0 ] || [ "$status" -eq 124 ]; check "exit status 0 (was $status)" $?
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
