@@ -13,11 +13,13 @@ check() { # name, condition result
   if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
 }
 
-expect_failure() { # name, args... (a hang counts as a failure without a reason)
-  local name="$1"; shift
+expect_failure() { # exit status, name, args... (a hang counts as a failure without a reason)
+  # The manual page's statuses: 1 when the plug-in or an input file cannot be
+  # used, 2 when the command line is wrong.
+  local status="$1" name="$2"; shift 2
   timeout 20 "$tool" "$@" > "$work/stdout" 2> "$work/stderr"
   local rc=$?
-  [ $rc -ne 0 ]; check "$name exits non-zero" $?
+  [ $rc -eq "$status" ]; check "$name exits with $status (exited $rc)" $?
   grep -q '^corvane-render: error: ' "$work/stderr"; check "$name says why" $?
   [ ! -e "$work/out.wav" ] && [ ! -e "$work/out.png" ]; check "$name writes nothing" $?
   rm -f "$work/out.wav" "$work/out.png"
@@ -104,7 +106,7 @@ check "renders a preset" $?
 sounds_unlike "$work/plain.wav" "$work/c.wav"; check "a preset sounds unlike the defaults" $?
 "$tool" render --plugin "$bundle" --state-in "$work/c.state" "${phrase_args[@]}" --out "$work/d.wav" 2> /dev/null
 sounds_as "$work/c.wav" "$work/d.wav"; check "a preset's saved state sounds as the preset" $?
-expect_failure "unknown preset" render --plugin "$bundle" --preset "lead / anthem horizon" --out "$work/out.wav"
+expect_failure 1 "unknown preset" render --plugin "$bundle" --preset "lead / anthem horizon" --out "$work/out.wav"
 # The presets the VST3 offers a host (its preset files), and one applied as a
 # host applies it: the same sound as the bank's preset, to the bit.
 "$tool" presets --plugin "$bundle" > "$work/host-presets"
@@ -113,21 +115,24 @@ check "presets lists the VST3's 63 preset files" $?
 "$tool" render --plugin "$bundle" --host-preset "Chord / Trance Lantern" "${phrase_args[@]}" --out "$work/e.wav" 2> /dev/null
 check "renders a host's preset" $?
 cmp -s "$work/c.wav" "$work/e.wav"; check "a host's preset sounds as the bank's, to the bit" $?
-expect_failure "unknown host preset" render --plugin "$bundle" --host-preset "Chord / None" --out "$work/out.wav"
-expect_failure "presets with a render option" presets --plugin "$bundle" --preset "Chord / Trance Lantern"
+expect_failure 1 "unknown host preset" render --plugin "$bundle" --host-preset "Chord / None" --out "$work/out.wav"
+expect_failure 2 "presets with a render option" presets --plugin "$bundle" --preset "Chord / Trance Lantern"
 
-expect_failure "missing module" render --plugin "$work/none.vst3" --out "$work/out.wav"
-expect_failure "unknown parameter" render --plugin "$bundle" --set nothing=1 --out "$work/out.wav" --png "$work/out.png"
-expect_failure "out-of-range value" render --plugin "$bundle" --set cutoff=99999 --out "$work/out.wav"
-expect_failure "malformed value" render --plugin "$bundle" --set cutoff=loud --out "$work/out.wav"
-expect_failure "unreadable MIDI" render --plugin "$bundle" --midi "$work/none.mid" --out "$work/out.wav"
+expect_failure 1 "missing module" render --plugin "$work/none.vst3" --out "$work/out.wav"
+expect_failure 1 "unknown parameter" render --plugin "$bundle" --set nothing=1 --out "$work/out.wav" --png "$work/out.png"
+expect_failure 1 "out-of-range value" render --plugin "$bundle" --set cutoff=99999 --out "$work/out.wav"
+expect_failure 2 "malformed value" render --plugin "$bundle" --set cutoff=loud --out "$work/out.wav"
+expect_failure 1 "unreadable MIDI" render --plugin "$bundle" --midi "$work/none.mid" --out "$work/out.wav"
 echo "not midi" > "$work/bad.mid"
-expect_failure "bad MIDI" render --plugin "$bundle" --midi "$work/bad.mid" --out "$work/out.wav"
-expect_failure "unreadable state" render --plugin "$bundle" --state-in "$work/none.state" --out "$work/out.wav"
-expect_failure "bad rate" render --plugin "$bundle" --rate 0 --out "$work/out.wav"
-expect_failure "bad block" render --plugin "$bundle" --block -4 --out "$work/out.wav"
-expect_failure "no output" render --plugin "$bundle"
-expect_failure "unknown command" play --plugin "$bundle"
+expect_failure 1 "bad MIDI" render --plugin "$bundle" --midi "$work/bad.mid" --out "$work/out.wav"
+expect_failure 1 "unreadable state" render --plugin "$bundle" --state-in "$work/none.state" --out "$work/out.wav"
+expect_failure 2 "bad rate" render --plugin "$bundle" --rate 0 --out "$work/out.wav"
+expect_failure 2 "bad block" render --plugin "$bundle" --block -4 --out "$work/out.wav"
+expect_failure 2 "no output" render --plugin "$bundle"
+expect_failure 2 "unknown command" play --plugin "$bundle"
+# Outputs are all or nothing: a picture that cannot be written leaves no WAV behind.
+expect_failure 1 "an unwritable picture" render --plugin "$bundle" --seconds 0.5 --out "$work/out.wav" \
+  --png "$work/no-such-folder/out.png"
 
 # Peak of a rendered WAV (32-bit float) between two times in seconds, printed in dBFS.
 cat > "$work/peak.py" <<'PY'
@@ -192,7 +197,7 @@ check "a file with an unterminated system-exclusive event renders" $?
 below -40 "$(peak_db "$work/sysex.wav" 0 0.1)"; check "its note sounds" $?
 below "$(peak_db "$work/sysex.wav" 1 2)" -200; check "the note-off after it ends the note" $?
 write_midi "$work/longsysex.mid" 480 "[(0, [0x90, 69, 100]), (100, [0xF0, 0x7F, 0x43, 0xF7]), (116, [0x80, 69, 0])]"
-expect_failure "a system-exclusive event longer than its track" render --plugin "$bundle" --midi "$work/longsysex.mid" --out "$work/out.wav"
+expect_failure 1 "a system-exclusive event longer than its track" render --plugin "$bundle" --midi "$work/longsysex.mid" --out "$work/out.wav"
 grep -q "longer than its track" "$work/stderr"; check "says which event is broken" $?
 
 # MIDI files as sequencers write them: chunks of kinds the tool does not know
@@ -242,7 +247,7 @@ for bad in "unknown-past-end|[header(1, 1, 480), track(note), b'XFKM' + struct.p
   "format-3|[header(3, 1, 480), track(note)]|format 3" "no-tick-length|[header(1, 1, 0), track(note)]|time division"; do
   IFS='|' read -r name chunks reason <<< "$bad"
   python3 "$work/chunks.py" "$work/$name.mid" "$chunks"
-  expect_failure "a MIDI file with $name" render --plugin "$bundle" --midi "$work/$name.mid" --out "$work/out.wav"
+  expect_failure 1 "a MIDI file with $name" render --plugin "$bundle" --midi "$work/$name.mid" --out "$work/out.wav"
   grep -q "$reason" "$work/stderr"; check "says why ($name)" $?
 done
 
@@ -252,11 +257,11 @@ write_midi "$work/many.mid" 9600 "[(t, [0x80, 30, 0]) for t in range(2500)] + [(
 check "many events render" $?
 below -40 "$(peak_db "$work/many.wav" 0.35 0.5)"; check "the note after 2500 events sounds" $?
 write_midi "$work/crowd.mid" 480 "[(0, [0x80, 30, 0]) for k in range(2049)]"
-expect_failure "over 2048 events on one sample" render --plugin "$bundle" --midi "$work/crowd.mid" --out "$work/out.wav"
+expect_failure 1 "over 2048 events on one sample" render --plugin "$bundle" --midi "$work/crowd.mid" --out "$work/out.wav"
 
 # An event far beyond any song, without --seconds.
 write_midi "$work/far.mid" 480 "[(0, [0x90, 60, 100]), (0x0FFFFFFF, [0x80, 60, 0])]"
-expect_failure "an event 0x0FFFFFFF ticks ahead" render --plugin "$bundle" --midi "$work/far.mid" --out "$work/out.wav"
+expect_failure 1 "an event 0x0FFFFFFF ticks ahead" render --plugin "$bundle" --midi "$work/far.mid" --out "$work/out.wav"
 grep -q "30 minutes" "$work/stderr"; check "says the render would be too long" $?
 
 # Damaged state files: size prefixes that do not match the data, deep nesting.
@@ -294,7 +299,7 @@ for name, bad in (("inner-entity", b'<!DOCTYPE PARAMETERS [ <!ENTITY e "abc;&"> 
     open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(outer))
 PY
 for name in minus huge deep entity-loop entity-deep instruction; do
-  expect_failure "state file ($name)" render --plugin "$bundle" --state-in "$work/$name.state" --out "$work/out.wav"
+  expect_failure 1 "state file ($name)" render --plugin "$bundle" --state-in "$work/$name.state" --out "$work/out.wav"
 done
 for name in inner-entity inner-instruction; do
   timeout 10 "$tool" render --plugin "$bundle" --state-in "$work/$name.state" --seconds 0.2 --out "$work/$name.wav" 2> "$work/log"
@@ -313,9 +318,9 @@ below "$(peak_db "$work/held.wav" 1 2)" -200; check "the key played before the a
   --at 0.5 outputGain=0 --seconds 1 --out "$work/gain.wav" 2> "$work/log"
 below -40 "$(peak_db "$work/gain.wav" 0.2 0.49)" && below "$(peak_db "$work/gain.wav" 0.52 1)" -200
 check "--at lands at its time" $?
-expect_failure "--at without a value" render --plugin "$bundle" --at 1 cutoff --out "$work/out.wav"
-expect_failure "--at with a bad time" render --plugin "$bundle" --at soon cutoff=100 --out "$work/out.wav"
-expect_failure "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 --out "$work/out.wav"
+expect_failure 2 "--at without a value" render --plugin "$bundle" --at 1 cutoff --out "$work/out.wav"
+expect_failure 2 "--at with a bad time" render --plugin "$bundle" --at soon cutoff=100 --out "$work/out.wav"
+expect_failure 1 "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 --out "$work/out.wav"
 
 # Skewed parameters set through the LV2 bundle sound as through the VST3 module,
 # by --set and by --at (an LV2 host maps its 0..1 linearly onto the range).

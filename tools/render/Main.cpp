@@ -3,11 +3,12 @@
 
 #include "host/PluginHost.h"
 #include "model/FactoryPresets.h"
-#include "tools/common/AtomicFile.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 using namespace corvane::host;
 
@@ -269,23 +270,33 @@ std::vector<TimedParameterChange> changesDuringRender(juce::AudioPluginInstance&
     return changes;
 }
 
-/** The WAV, the picture and the state file asked for, each written whole or not at all. */
+/** The WAV, the picture and the state file asked for: all of them, each whole,
+    or none. Each is written beside its place first; only when all are
+    complete do they take their places. */
 void writeOutputs(const Options& options, juce::AudioPluginInstance& instance, const juce::String& name,
                   const juce::AudioBuffer<float>& audio)
 {
+    std::vector<std::unique_ptr<juce::TemporaryFile>> written; // a temporary file deletes itself unless moved
+    const auto beside = [&](const juce::File& target) -> juce::File
+    {
+        written.push_back(std::make_unique<juce::TemporaryFile>(target));
+        return written.back()->getFile();
+    };
     juce::String error;
-    if (!writeWav(options.out, audio, options.sampleRate, error))
-        throw Failure{ error };
-    if (options.png != juce::File() && !writePicture(options.png, audio, options.sampleRate, name, error))
-        throw Failure{ error };
+    if (!writeWav(beside(options.out), audio, options.sampleRate, error))
+        throw Failure{ "cannot write " + options.out.getFullPathName() };
+    if (options.png != juce::File() && !writePicture(beside(options.png), audio, options.sampleRate, name, error))
+        throw Failure{ "cannot write " + options.png.getFullPathName() };
     if (options.stateOut != juce::File())
     {
         juce::MemoryBlock saved;
         instance.getStateInformation(saved);
-        if (!corvane::tools::writeFileAtomically(options.stateOut, [&](const juce::File& temporary)
-                                                 { return temporary.replaceWithData(saved.getData(), saved.getSize()); }))
+        if (!beside(options.stateOut).replaceWithData(saved.getData(), saved.getSize()))
             throw Failure{ "cannot write state file " + options.stateOut.getFullPathName() };
     }
+    for (const auto& file : written)
+        if (!file->overwriteTargetFileWithTemporary())
+            throw Failure{ "cannot write " + file->getTargetFile().getFullPathName() };
 }
 
 int runRender(const Options& options)
