@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes factory.json, the factory preset bank, from the category tables below.
 
-Run from anywhere: python3 resources/make_factory.py. The output is ASCII with
+Run from anywhere: python3 resources/make_factory.py [OUT]. The output is ASCII with
 CR LF line ends and two-space indentation; every number is written exactly as
 its literal appears here (decimal arithmetic, no binary rounding).
 """
 from decimal import Decimal
+import sys
 from pathlib import Path
 
 CATEGORIES = [
@@ -145,6 +146,8 @@ def bank_text() -> str:
 
 
 if __name__ == "__main__":
-    target = Path(__file__).with_name("factory.json")
+    # factory.json beside this file, or the path given (the test suite writes
+    # the bank elsewhere and compares it with the committed one).
+    target = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("factory.json")
     target.write_bytes(bank_text().encode("ascii"))
     print(f"{target}: {target.stat().st_size} bytes")
