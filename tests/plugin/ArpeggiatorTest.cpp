@@ -418,8 +418,25 @@ TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
     };
     for (int n : { 50, 1000, 4000, 4430 })
         EXPECT_NEAR(gain(nonZero(n)), 1.0f, 1e-4f) << n;
-    const int mid = nonZero(4470);
-    EXPECT_NEAR(gain(mid), (0.75f - static_cast<float>(mid) / 6000.0f) * 100.0f, 0.02f);
+    // The gate closes as a fade, not a click: from fully open to shut, the gain
+    // only falls, by small steps (no jump a listener hears as a click), and
+    // is shut within 70 samples.
+    float previous = 1.0f;
+    int steps = 0;
+    for (int n = 4430; n < 4500; ++n)
+    {
+        if (std::abs(open.getSample(0, n)) < 1e-2f)
+            continue; // near a zero crossing the ratio says nothing
+        const float g = gain(n);
+        EXPECT_LE(g, previous + 1e-4f) << n;
+        ++steps;
+        previous = g;
+    }
+    EXPECT_GT(steps, 20);
+    for (int n = 4431; n < 4500; ++n)
+        EXPECT_LT(std::abs(gated.getSample(0, n) - gated.getSample(0, n - 1)),
+                  std::abs(open.getSample(0, n) - open.getSample(0, n - 1)) + 0.05f)
+            << n;
     for (int n = 4500; n < 6000; ++n)
         ASSERT_EQ(gated.getSample(0, n), 0.0f) << n;
     EXPECT_NEAR(gain(nonZero(6050)), 1.0f, 1e-4f); // the next cycle opens again

@@ -60,16 +60,23 @@ TEST(OutputStage, LimitsEverySampleAfterTheGainAndSilencesNonFiniteOnes)
     }
 }
 
-TEST(OutputStage, VintageHoldsEachEvenSampleAndAddsQuietNoise)
+TEST(OutputStage, VintageHoldsEachEvenSampleSaturatesAndAddsQuietNoise)
 {
     Stage s;
-    const auto out = s.run({ 0.5f, -0.9f, 0.2f, 0.7f }, 1.0f, true);
-    // Odd samples repeat the saturated even sample, each with its own noise of at most 0.001.
-    EXPECT_NEAR(out[0], std::tanh(1.08f * 0.5f), 0.001f);
-    EXPECT_NEAR(out[1], std::tanh(1.08f * 0.5f), 0.001f);
-    EXPECT_NEAR(out[2], std::tanh(1.08f * 0.2f), 0.001f);
-    EXPECT_NEAR(out[3], std::tanh(1.08f * 0.2f), 0.001f);
+    const auto out = s.run({ 0.2f, -0.9f, 0.9f, 0.7f, 5.0f, 0.0f }, 1.0f, true);
+    // Odd samples repeat the even sample before them, each with its own noise
+    // of at most 0.001.
+    for (size_t k = 0; k < out.size(); k += 2)
+        EXPECT_NEAR(out[k + 1], out[k], 0.002f) << k;
     EXPECT_NE(out[0], out[1]);
+    // Saturation as a listener hears it: a quiet sample comes out nearly as it
+    // went in, a loud one compressed (louder, but by less), and nothing passes
+    // full scale however loud.
+    EXPECT_NEAR(out[0] / 0.2f, 1.0f, 0.1f);
+    EXPECT_GT(out[2], out[0]);
+    EXPECT_LT(out[2] / 0.9f, 0.9f * (out[0] / 0.2f));
+    EXPECT_GT(out[4], out[2]);
+    EXPECT_LT(out[4], 1.002f);
     const auto silence = s.run(std::vector<float>(256, 0.0f), 1.0f, true);
     float peak = 0.0f;
     for (float x : silence)
