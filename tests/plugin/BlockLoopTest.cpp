@@ -31,18 +31,6 @@ TEST(BlockLoop, HostTempoIsLimitedAndKeptWhenMissing)
     EXPECT_FLOAT_EQ(Internals::currentBpm(*h.processor), 87.5f);
 }
 
-TEST(BlockLoop, OutputGainRampsOncePerBlock)
-{
-    Harness h;
-    setParam(*h.processor, "outputGain", 1.6f);
-    h.run(64);
-    EXPECT_NEAR(Internals::outputGain(Internals::outputStage(*h.processor)), 0.8f + 64.0f * 0.8f / 480.0f, 1e-5f);
-    h.run(64);
-    EXPECT_NEAR(Internals::outputGain(Internals::outputStage(*h.processor)), 0.8f + 128.0f * 0.8f / 480.0f, 1e-5f);
-    h.run(512);
-    EXPECT_FLOAT_EQ(Internals::outputGain(Internals::outputStage(*h.processor)), 1.6f);
-}
-
 TEST(BlockLoop, CutoffSmootherMovesEverySixteenSamples)
 {
     Harness h;
@@ -147,7 +135,8 @@ TEST(BlockLoop, MidiNotesAndAllNotesOffOnAnyChannel)
     }
 }
 
-// The output gain's glide ends 10 ms after a change, the cutoff's 15 ms after,
+// The output gain's glide ends 10 ms after a change, the cutoff's 15 ms after
+// (how the gain steps once per block is the output stage's own test),
 // at every rate: each lands on its target within the block (gain) or the
 // 16-sample step (cutoff) that holds that moment, and not before.
 TEST(BlockLoop, SmoothersEndTheirGlidesOnTime)

@@ -261,6 +261,10 @@ TEST(State, DamagedStatesKeepTheParametersAndTheNextSaveComplete)
           "<PARAMETERS><PARAM id=\"cutoff\" value=\"300\"/><!--" + juce::String::repeatedString("x", 1 << 20) +
               "--></PARAMETERS>",
           700.0f, 1.5f },
+        { "over 1 MB of unknown entries",
+          "<PARAMETERS><PARAM id=\"cutoff\" value=\"300\"/>" +
+              juce::String::repeatedString(R"(<UNKNOWN id="x" value="1"/>)", (1 << 20) / 20) + "</PARAMETERS>",
+          700.0f, 1.5f },
         // Markup our states never carry, which JUCE's parser expands or loops on.
         { "an entity that never ends expanding", withEntity("abc;&", R"(<PARAM id="cutoff" value="&e;"/>)"), 700.0f, 1.5f },
         { "an entity expanding to 100,000 levels",
@@ -353,22 +357,6 @@ TEST(State, RestoreDoesNotDependOnTheInstanceAndRoundTripsByteForByte)
     p.setStateInformation(partial.getData(), static_cast<int>(partial.getSize()));
     EXPECT_FLOAT_EQ(getParam(p, "resonance"), 0.5f);
     EXPECT_FLOAT_EQ(getParam(p, "osc1Wave"), 0.0f); // Saw, the default
-}
-
-TEST(State, HugeStatesAreRefusedBeforeParsing)
-{
-    // 50 MB of unknown entries: refused by its size, so the restore is immediate.
-    const auto entry = juce::String(R"(<UNKNOWN id="x" value="1"/>)");
-    juce::MemoryOutputStream text;
-    text << "<PARAMETERS>";
-    for (size_t written = 0; written < (size_t{ 50 } << 20); written += static_cast<size_t>(entry.length()))
-        text << entry;
-    text << "</PARAMETERS>";
-    CorvaneAudioProcessor p;
-    setParam(p, "cutoff", 700.0f);
-    const auto block = wrapXmlText(text.toString());
-    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-    EXPECT_FLOAT_EQ(getParam(p, "cutoff"), 700.0f);
 }
 
 TEST(State, NestingIsCountedWithoutBeingFooledByMarkup)
