@@ -83,6 +83,18 @@ private:
     juce::Slider bpm{ juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
 };
 
+/** A small window of the program's own (the tempo dialog): its close button
+    hides it; the Options menu shows it again. */
+class ToolWindow final : public juce::DocumentWindow
+{
+public:
+    ToolWindow(const juce::String& title, juce::Colour background)
+        : juce::DocumentWindow(title, background, juce::DocumentWindow::closeButton)
+    {
+    }
+    void closeButtonPressed() override { setVisible(false); }
+};
+
 /** JUCE's standalone window with two more entries in its Options menu: the
     tempo and the list of every parameter. */
 class CorvaneWindow final : public juce::StandaloneFilterWindow
@@ -151,8 +163,7 @@ private:
     {
         if (tempoWindow == nullptr)
         {
-            tempoWindow = std::make_unique<juce::DocumentWindow>("Corvane - Tempo", getBackgroundColour(),
-                                                                 juce::DocumentWindow::closeButton);
+            tempoWindow = std::make_unique<ToolWindow>("Corvane - Tempo", getBackgroundColour());
             tempoWindow->setUsingNativeTitleBar(true);
             tempoWindow->setContentOwned(new TempoView(tempo, onTempoChange), true);
             tempoWindow->centreAroundComponent(this, tempoWindow->getWidth(), tempoWindow->getHeight());
@@ -175,7 +186,7 @@ private:
     std::function<void()> pluginCreated;
     corvane::StandaloneTempo& tempo;
     std::function<void(double)> onTempoChange;
-    std::unique_ptr<juce::DocumentWindow> tempoWindow;
+    std::unique_ptr<ToolWindow> tempoWindow;
     std::unique_ptr<corvane::ui::AllParametersWindow> allParameters;
 };
 
