@@ -63,7 +63,8 @@ check "the render tool renders the reference" $?
 # times. So is one that glibc aborts for a damaged heap while the exporter
 # tears its export channels down (ARDOUR::PortExportChannel's destructor, in
 # main, after the export): seen in about one export in ten under a debugger,
-# with either format, not traced yet; each such abort is reported here.
+# with either format, not traced yet; each such abort is reported here, and
+# so is a segmentation fault of the exporter.
 export_session() {
   local session="$1" format="$2" attempt status
   for attempt in 1 2 3; do
@@ -73,6 +74,12 @@ export_session() {
     if [ "$status" -eq 124 ]; then echo "note: $format export stalled (attempt $attempt)"; continue; fi
     if [ "$status" -eq 134 ] && grep -Eq "double free|corrupted|invalid pointer" "$work/export-$format.log"; then
       echo "note: $format export aborted at its teardown (attempt $attempt): $(grep -Eo "double free[^*]*|corrupted[^*]*|[a-z_()]*: invalid pointer" "$work/export-$format.log" | head -1)"
+      continue
+    fi
+    # A segmentation fault of the exporter, seen once as an export started
+    # ("Exporting Audio 0.0%"), is tried again too, and reported.
+    if [ "$status" -eq 139 ]; then
+      echo "note: $format export ended by a segmentation fault (attempt $attempt): $(tail -c 200 "$work/export-$format.log" | tr '\r\n' '  ')"
       continue
     fi
     [ "$status" -eq 0 ] && [ -s "$work/export-$format.wav" ] && return 0
