@@ -113,8 +113,7 @@ juce::String factoryPresetAt(uint32_t locationKind, const char* location, const 
 {
     if (loadKey == nullptr || !isModuleFile(locationKind, location))
         return {};
-    const auto label = juce::String::fromUTF8(loadKey);
-    return presetLabels(factoryBankText()).contains(label) ? label : juce::String();
+    return juce::String::fromUTF8(loadKey);
 }
 
 } // namespace corvane::clap

@@ -19,9 +19,9 @@ void setModulePath(const char* path);
     asks. */
 const clap_preset_discovery_factory_t& presetDiscoveryFactory() noexcept;
 
-/** The factory preset a host asks for by a location and a load key the
-    provider declared: the label, or empty when the location is not the
-    module's bank or the key names no preset. */
+/** The factory preset label a host asks for by a location and a load key the
+    provider declared; empty when the location is not the module's bank
+    (whether the label names a preset is for the bank to say when applying it). */
 juce::String factoryPresetAt(uint32_t locationKind, const char* location, const char* loadKey);
 
 } // namespace corvane::clap

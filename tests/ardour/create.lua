@@ -5,22 +5,8 @@
 --   SET       "id=value,..."        values as Ardour's control takes them
 --   AUTOMATE  "id=v0,sample,v1"     v0 from the start, v1 from that sample on
 local dir, name, format = os.getenv("SESSION_DIR"), os.getenv("SESSION_NAME"), os.getenv("FORMAT")
-assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
-AudioEngine:set_buffer_size(512)
-assert(create_session(dir, name, 48000), "cannot create the session")
-
-local info
-if format == "lv2" then
-  info = ARDOUR.LuaAPI.new_plugin_info("https://olvenna.example/plugins/corvane", ARDOUR.PluginType.LV2)
-else
-  info = ARDOUR.LuaAPI.new_plugin_info("Corvane", ARDOUR.PluginType.VST3)
-end
-assert(not info:isnil(), "Ardour does not find the " .. format .. " plug-in")
-local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Corvane",
-  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-local processor = tracks:front():nth_plugin(0)
-assert(not processor:isnil(), "no plug-in on the track")
+dofile(os.getenv("ARDOUR_TEST_DIR") .. "/track.lua")
+local _, processor = session_with_corvane(dir, name, format)
 Session:save_state("", false, false, false, false, false)
 
 dofile(os.getenv("ARDOUR_TEST_DIR") .. "/controls.lua")

@@ -8,22 +8,8 @@
 --   SESSION_DIR, SESSION_NAME, FORMAT (lv2 or vst3), PRESET, DRIFT_OFF (the
 --   value Ardour's drift control takes for 0)
 local dir, name, format = os.getenv("SESSION_DIR"), os.getenv("SESSION_NAME"), os.getenv("FORMAT")
-assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
-AudioEngine:set_buffer_size(512)
-assert(create_session(dir, name, 48000), "cannot create the session")
-
-local info
-if format == "lv2" then
-  info = ARDOUR.LuaAPI.new_plugin_info("https://olvenna.example/plugins/corvane", ARDOUR.PluginType.LV2)
-else
-  info = ARDOUR.LuaAPI.new_plugin_info("Corvane", ARDOUR.PluginType.VST3)
-end
-assert(not info:isnil(), "Ardour does not find the " .. format .. " plug-in")
-local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Corvane",
-  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-local processor = tracks:front():nth_plugin(0)
-assert(not processor:isnil(), "no plug-in on the track")
+dofile(os.getenv("ARDOUR_TEST_DIR") .. "/track.lua")
+local info, processor = session_with_corvane(dir, name, format)
 local plugin = processor:to_insert():plugin(0)
 assert(not plugin:isnil(), "no plug-in in the insert")
 

@@ -201,7 +201,11 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
   xdotool windowfocus "$main_window" 2> /dev/null
   xdotool key ctrl+s
   wait_saved; check "$run: Qtractor saves the song ($(title))" $?
-  grep -q '<config ' "$session/session.qtr"; check "$run: the saved song holds the plug-in's state" $?
+  # (Qtractor may clear the title's mark before the file is complete: the
+  # file is read once it holds the state, within 5 s.)
+  holds=1
+  for _ in $(seq 1 20); do grep -q '<config ' "$session/session.qtr" && { holds=0; break; }; sleep 0.25; done
+  check "$run: the saved song holds the plug-in's state" $holds
   if [ "$format" = CLAP ]; then
     # What Qtractor's parameter view holds: the preset's values.
     python3 "$here/session.py" values "$session/session.qtr" "$preset"

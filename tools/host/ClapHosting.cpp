@@ -420,9 +420,7 @@ public:
                                        key.c_str()))
             return;
         currentPreset = index;
-        // The loaded values, as the plug-in now has them.
-        for (auto& [id, parameter] : byId)
-            params->get_value(plugin, id, &parameter->plain);
+        readValues();
     }
     const juce::String getProgramName(int index) override
     {
@@ -519,9 +517,7 @@ public:
         flushPending();
         MemoryInputStream in(data, static_cast<size_t>(size));
         state->load(plugin, &in.stream);
-        // The loaded values, as the plug-in now has them.
-        for (auto& [id, parameter] : byId)
-            params->get_value(plugin, id, &parameter->plain);
+        readValues();
     }
 
     // ----------------------------------------------------------- parameters
@@ -552,6 +548,13 @@ public:
     }
 
 private:
+    /** The values as the plug-in now has them (after a state or a preset). */
+    void readValues()
+    {
+        for (auto& [id, parameter] : byId)
+            params->get_value(plugin, id, &parameter->plain);
+    }
+
     void takeValue(const clap_event_param_value_t& event)
     {
         if (const auto found = byId.find(event.param_id); found != byId.end())
