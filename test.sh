@@ -7,9 +7,6 @@ source scripts/env.sh
 preset="${CORVANE_PRESET:-release}"
 cmake --preset "$preset" > /dev/null
 cmake --build --preset "$preset"
-# GUI tests need a display; use a virtual one when there is none.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-  xvfb-run -a -s "-screen 0 1920x1200x24" ctest --preset "$preset" "$@"
-else
-  ctest --preset "$preset" "$@"
-fi
+# Tests run two or more at a time (one per processor); the GUI tests start
+# displays of their own, so no X server is needed here.
+ctest --preset "$preset" -j "$(nproc)" "$@"

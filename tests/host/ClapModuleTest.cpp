@@ -7,6 +7,7 @@
 #include "model/Parameters.h"
 #include "plugin/clap/ClapTail.h"
 #include "support/AllocationCounter.h"
+#include "support/PrivateDisplay.h"
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -905,9 +906,9 @@ TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
 
 TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
 {
+    ASSERT_TRUE(corvane::test::usePrivateDisplay()) << "no Xvfb";
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
+    ASSERT_NE(display, nullptr);
     // As a host's toolkit does: X errors are reported, not fatal (JUCE sets
     // properties whose atoms a bare X server may lack).
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -948,14 +949,18 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     audio = std::thread(
         [&]
         {
+            // Paced as a sound card paces it: a block of 256 samples every 5.3 ms.
             std::vector<float> left(256), right(256);
             Events events;
             events.note(CLAP_EVENT_NOTE_ON, 0, 57, 0.9);
+            auto due = std::chrono::steady_clock::now();
             while (playing)
             {
                 processBlock(plugin, left, right, events);
                 events.list.clear();
                 ++blocks;
+                due += std::chrono::microseconds(256 * 1000000 / 48000);
+                std::this_thread::sleep_until(due);
             }
         });
 
@@ -1062,9 +1067,9 @@ bool showWindowIn(Display* display, const clap_plugin_t* plugin, Window& parent)
 
 TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
 {
+    ASSERT_TRUE(corvane::test::usePrivateDisplay()) << "no Xvfb";
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
+    ASSERT_NE(display, nullptr);
     if (std::system("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "no xdotool to move the mouse";
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -1237,7 +1242,8 @@ TEST(ClapModule, ProcessNeverAllocatesWithParameterEventsAndTheWindowOpen)
     const auto* timer = ClapModule::extension<clap_plugin_timer_support_t>(plugin, CLAP_EXT_TIMER_SUPPORT);
     ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
 
-    // The window open and drawn from the host's timer, where there is a display.
+    // The window open and drawn from the host's timer.
+    ASSERT_TRUE(corvane::test::usePrivateDisplay()) << "no Xvfb";
     Display* display = XOpenDisplay(nullptr);
     Window parent = 0;
     if (display != nullptr)

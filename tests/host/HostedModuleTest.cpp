@@ -6,6 +6,7 @@
 #include "support/HostFormats.h"
 #include "support/Measure.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,60 @@ TEST(HostedModule, HeldNotesSoundAtTheirPitch)
 // and its tail decays to silence. (Whether it stays finite and bounded is
 // checked before the output stage, which would hide it here: Processor.
 // EveryFactoryPresetStaysFiniteAndBoundedBeforeTheOutputStage.)
+namespace
+{
+/** Plays a phrase through the instance in blocks of 512, then silence until
+    one whole second after the phrase's last event lies below `quiet` (the
+    tail has decayed) or `limit` samples have played. */
+struct PlayedUntilQuiet
+{
+    float peak = 0.0f;      // the loudest sample of the whole play
+    bool wentQuiet = false; // a second below `quiet` came before the limit
+    int64_t quietFrom = 0;  // where that second began
+};
+
+PlayedUntilQuiet playUntilQuiet(juce::AudioPluginInstance& instance, const std::vector<TimedMidi>& phrase, double rate,
+                                float quiet, int64_t limit)
+{
+    constexpr int blockSize = 512;
+    const auto second = static_cast<int64_t>(rate);
+    const int64_t phraseEnd = phrase.empty() ? 0 : phrase.back().samplePosition + 1;
+    instance.setNonRealtime(true);
+    instance.prepareToPlay(rate, blockSize);
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    PlayedUntilQuiet played;
+    int64_t loudLast = phraseEnd; // the quiet stretch starts after the phrase
+    size_t next = 0;
+    for (int64_t start = 0; start < limit; start += blockSize)
+    {
+        block.clear();
+        midi.clear();
+        for (; next < phrase.size() && phrase[next].samplePosition < start + blockSize; ++next)
+            midi.addEvent(phrase[next].message, static_cast<int>(phrase[next].samplePosition - start));
+        instance.processBlock(block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = std::abs(block.getSample(c, i));
+                played.peak = std::max(played.peak, x);
+                if (!(x < quiet)) // a NaN is not quiet either
+                    loudLast = std::max(loudLast, start + i + 1);
+            }
+        if (start + blockSize - loudLast >= second)
+        {
+            played.wentQuiet = true;
+            played.quietFrom = loudLast;
+            break;
+        }
+    }
+    instance.releaseResources();
+    return played;
+}
+} // namespace
+
+// Every preset sounds a two-bar phrase and its tail decays below -60 dBFS
+// within 12 s: the play stops at the first whole second below it.
 TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
 {
     auto plugin = load();
@@ -232,21 +287,9 @@ TEST(HostedModule, EveryFactoryPresetSoundsAndDecays)
     {
         juce::String error;
         ASSERT_TRUE(applyPreset(*plugin.instance, label, error)) << error;
-        RenderSettings settings;
-        settings.sampleRate = rate;
-        settings.numSamples = static_cast<int64_t>(rate * 12.0);
-        const auto audio = render(*plugin.instance, phrase, settings);
-        float peak = 0.0f, tail = 0.0f;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-            {
-                const float x = audio.getSample(c, i);
-                peak = std::max(peak, std::abs(x));
-                if (i >= audio.getNumSamples() - static_cast<int>(rate))
-                    tail = std::max(tail, std::abs(x));
-            }
-        EXPECT_GT(peak, 0.001f) << label << ": no sound";                // above -60 dBFS
-        EXPECT_LT(tail, 0.001f) << label << ": the tail does not decay"; // the last second below -60 dBFS
+        const auto played = playUntilQuiet(*plugin.instance, phrase, rate, 0.001f, static_cast<int64_t>(rate * 12.0));
+        EXPECT_GT(played.peak, 0.001f) << label << ": no sound";               // above -60 dBFS
+        EXPECT_TRUE(played.wentQuiet) << label << ": the tail does not decay"; // a second below -60 dBFS within 12 s
     }
 }
 
@@ -280,8 +323,7 @@ struct BareXServer
 
 TEST(HostedModule, OpensItsEditorThroughTheVst3Interface)
 {
-    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    ASSERT_TRUE(corvane::test::usePrivateDisplay()) << "no Xvfb";
     const BareXServer server;
     ASSERT_NE(server.display, nullptr);
     auto plugin = load();

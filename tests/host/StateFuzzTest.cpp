@@ -42,9 +42,16 @@ juce::MemoryBlock hostStateWith(const juce::MemoryBlock& component)
     return block;
 }
 
+/** A damaged state and the kind of damage done to it. */
+struct DamagedState
+{
+    juce::String kind;
+    juce::MemoryBlock state;
+};
+
 /** Mutated copies of a real component state: every kind of damage a song
     file or a host can bring, from a fixed seed. */
-std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std::mt19937& random)
+std::vector<DamagedState> mutatedStates(const juce::MemoryBlock& real, std::mt19937& random)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary(real.getData(), static_cast<int>(real.getSize()));
     const auto text = xml->toString(juce::XmlElement::TextFormat().singleLine());
@@ -53,27 +60,27 @@ std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std:
     const auto bytes = [](juce::MemoryBlock& b) { return static_cast<uint8_t*>(b.getData()); };
     const auto sizeFieldAt = real.getSize() - privateDataMarkerLength - 8;
 
-    std::vector<juce::MemoryBlock> states;
-    for (int n = 0; n < 40; ++n) // truncations
-        states.emplace_back(real.getData(), pick(real.getSize()));
+    std::vector<DamagedState> states;
+    for (int n = 0; n < 40; ++n)
+        states.push_back({ "truncated", juce::MemoryBlock(real.getData(), pick(real.getSize())) });
     for (int n = 0; n < 60; ++n) // bit flips anywhere
     {
         auto b = real;
         for (int k = 0, flips = 1 + static_cast<int>(pick(8)); k < flips; ++k)
             bytes(b)[pick(b.getSize())] ^= static_cast<uint8_t>(1u << pick(8));
-        states.push_back(b);
+        states.push_back({ "bits flipped", b });
     }
     for (uint64_t size : { uint64_t{ 0x7fffffff }, ~uint64_t{ 0 }, uint64_t{ real.getSize() }, uint64_t{ 1 } << 40 })
     {
         auto b = real; // the trailer's private-data size
         std::memcpy(bytes(b) + sizeFieldAt, &size, 8);
-        states.push_back(b);
+        states.push_back({ "private-data size", b });
     }
     for (int n = 0; n < 30; ++n) // one bit of the private-data size
     {
         auto b = real;
         bytes(b)[sizeFieldAt + pick(8)] ^= static_cast<uint8_t>(1u << pick(8));
-        states.push_back(b);
+        states.push_back({ "private-data size bit", b });
     }
     for (int n = 0; n < 30; ++n) // random bytes, some behind the binary-XML header
     {
@@ -82,7 +89,7 @@ std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std:
             bytes(b)[i] = static_cast<uint8_t>(random());
         if (n % 2 == 0 && b.getSize() > 8)
             std::memcpy(b.getData(), real.getData(), 8);
-        states.push_back(b);
+        states.push_back({ "random bytes", b });
     }
 
     // Damage to the XML text, each state wrapped again (half with the trailer).
@@ -115,7 +122,7 @@ std::vector<juce::MemoryBlock> mutatedStates(const juce::MemoryBlock& real, std:
         auto b = wrapXmlText(t);
         if (n % 2 == 0)
             b.append(trailer.getData(), trailer.getSize());
-        states.push_back(b);
+        states.push_back({ "XML text " + juce::String(kind), b });
     }
     return states;
 }
@@ -159,8 +166,11 @@ void expectCompleteState(juce::AudioPluginInstance& instance, bool vst3, size_t 
 } // namespace
 
 // The same damaged states of the plug-in's own through each format that
-// carries them: wrapped in a VST3 host state into fresh VST3 instances, and as
-// the CLAP module's state into fresh CLAP instances.
+// carries them: wrapped in a VST3 host state into VST3 instances, and as the
+// CLAP module's state into CLAP instances. A fresh instance takes the first
+// state of each kind of damage; the others go to the instance that took the
+// one before (restoring does not depend on what the instance went through,
+// and each state is followed by a sound one).
 TEST(StateFuzz, DamagedStatesThroughTheModuleNeverCrashOrPoisonTheSong)
 {
     juce::String error;
@@ -180,21 +190,27 @@ TEST(StateFuzz, DamagedStatesThroughTheModuleNeverCrashOrPoisonTheSong)
     for (const bool vst3 : { true, false })
     {
         SCOPED_TRACE(vst3 ? "VST3" : "CLAP");
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::StringArray kindsSeen;
         for (size_t i = 0; i < states.size(); ++i)
         {
-            std::unique_ptr<juce::AudioPluginInstance> instance;
-            if (vst3)
-                instance = format.createInstanceFromDescription(keeper.description, 48000.0, 512, error);
-            else
-                instance = loadPlugin(clapModule, 48000.0, 512, error).instance;
+            if (instance == nullptr || kindsSeen.addIfNotAlreadyThere(states[i].kind))
+            {
+                instance.reset();
+                if (vst3)
+                    instance = format.createInstanceFromDescription(keeper.description, 48000.0, 512, error);
+                else
+                    instance = loadPlugin(clapModule, 48000.0, 512, error).instance;
+            }
             ASSERT_NE(instance, nullptr) << error;
-            const auto given = vst3 ? hostStateWith(states[i]) : states[i];
+            const auto given = vst3 ? hostStateWith(states[i].state) : states[i].state;
             instance->setStateInformation(given.getData(), static_cast<int>(given.getSize()));
             expectCompleteState(*instance, vst3, i);
             expectStillPlays(*instance, vst3 ? saved : real, i);
             if (testing::Test::HasFatalFailure())
                 return;
         }
+        EXPECT_EQ(kindsSeen.size(), 11);
     }
 }
 

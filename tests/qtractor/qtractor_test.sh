@@ -115,20 +115,31 @@ start_qtractor() { # RUN
   done
   [ -n "$main_window" ]; check "$1: Qtractor opens the session" $?
   jack_lsp 2> /dev/null | grep -q '^Qtractor:Master/out_2$'; check "$1: Qtractor's Master outputs are there" $?
-  sleep 2
 }
 # The plug-in's entry in the track's plug-in list, double-clicked, opens its
-# window: editor.
+# window: editor, once it is drawn (colours: how many its pixels show). A
+# Qtractor still setting the session up may miss the first double-click: it is
+# given again, up to five times, until the window appears.
 open_editor() { # RUN
-  xdotool mousemove --window "$main_window" 181 180 click --repeat 2 --delay 80 1
   editor=""
-  for _ in $(seq 1 40); do
-    editor="$(xdotool search --name '^Corvane - ' 2> /dev/null | head -1)"
-    [ -n "$editor" ] && break
-    sleep 0.25
+  for _ in $(seq 1 5); do
+    xdotool mousemove --window "$main_window" 181 180 click --repeat 2 --delay 80 1
+    for _ in $(seq 1 12); do
+      editor="$(xdotool search --name '^Corvane - ' 2> /dev/null | head -1)"
+      [ -n "$editor" ] && break 2
+      sleep 0.25
+    done
   done
   [ -n "$editor" ]; check "$1: the plug-in's window opens" $?
-  sleep 2
+  colours=0
+  if [ -n "$editor" ]; then
+    for _ in $(seq 1 20); do
+      colours="$(python3 "$here/window_colours.py" "$editor")"
+      [ "$colours" -ge 100 ] && break
+      sleep 0.25
+    done
+  fi
+  [ "$colours" -ge 100 ]; check "$1: the window is drawn ($colours colours)" $?
 }
 title() { xdotool getwindowname "$main_window" 2> /dev/null; }
 modified() { title | grep -q '\[modified\]'; }
@@ -140,9 +151,11 @@ wait_saved() { # true when the title no longer says modified within 5 s
   for _ in $(seq 1 20); do modified || return 0; sleep 0.25; done
   return 1
 }
-# Plays from the start while recording the Master outputs into TAKE.
+# Plays from the start while recording the Master outputs into TAKE: the
+# clip's notes end 3 s into the song, and the recording starts half a second
+# before the transport.
 record_take() { # TAKE
-  jack_rec -f "$1" -d 6 Qtractor:Master/out_1 Qtractor:Master/out_2 > "$work/jack_rec.log" 2>&1 &
+  jack_rec -f "$1" -d 5 Qtractor:Master/out_1 Qtractor:Master/out_2 > "$work/jack_rec.log" 2>&1 &
   recorder=$!
   sleep 0.5
   printf 'locate 0\nplay\n' | timeout 5 jack_transport > /dev/null 2>&1
@@ -176,26 +189,18 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
   "$tool" render --plugin "$reference_plugin" --midi "$session/clip.mid" --seconds 5 --out "$session/reference.wav" 2> /dev/null
   check "$format: the render tool renders the reference" $?
 
-  # The hand-written song: the window drawn, the clip played.
+  # The hand-written song: the window drawn, the clip played. Then the
+  # musician's path: a preset chosen in Corvane's window marks the song
+  # modified; Qtractor's own save (Ctrl+S) keeps it.
+  run="$format, preset chosen"
   start_jack "$format"
   start_qtractor "$format"
+  ! modified; check "$format: the song opens unmodified" $?
   open_editor "$format"
-  colours=0
-  [ -n "$editor" ] && colours="$(python3 "$here/window_colours.py" "$editor")"
-  [ "$colours" -ge 100 ]; check "$format: the window is drawn ($colours colours)" $?
   record_take "$session/take.wav"
   python3 "$here/session.py" check "$session/take.wav" "$session/reference.wav"
   check "$format: the take has the clip's notes at their pitch and level" $?
-  quit_qtractor "$format"
-  stop_jack
-
-  # The musician's path: a preset chosen in Corvane's window marks the song
-  # modified; Qtractor's own save (Ctrl+S) keeps it.
-  run="$format, preset chosen"
-  start_jack "$format-edit"
-  start_qtractor "$run"
-  ! modified; check "$run: the song opens unmodified" $?
-  open_editor "$run"
+  ! modified; check "$format: playing leaves the song unmodified ($(title))" $?
   [ -n "$editor" ] && xdotool mousemove --window "$editor" "${next_preset[@]}" click 1
   wait_modified; check "$run: the song is marked modified ($(title))" $?
   xdotool windowfocus "$main_window" 2> /dev/null
@@ -222,9 +227,8 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
   check "$run: the render tool renders the preset's reference" $?
   start_jack "$format-reopen"
   start_qtractor "$run"
-  sleep 1
-  ! modified; check "$run: the song is not marked modified ($(title))" $?
   record_take "$session/preset-take.wav"
+  ! modified; check "$run: the song is not marked modified after it played ($(title))" $?
   python3 "$here/session.py" compare "$session/preset-take.wav" "$session/preset-reference.wav"
   check "$run: the take has the preset's pitch, level and spectrum" $?
   quit_qtractor "$run"

@@ -12,6 +12,16 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 namespace corvane::test
 {
 
+/** Delivers every message already posted to the message thread (and those
+    they post in turn), then returns: for an asynchronous notification, which
+    is delivered by then. Timers, which post when they are due, are not waited for. */
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 100000 && juce::detail::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
 /** Delivers the message thread's pending messages for about `milliseconds`. */
 inline void pumpMessages(int milliseconds)
 {

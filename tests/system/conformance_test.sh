@@ -15,7 +15,7 @@ source_dir="$3"
 shared_tools="$source_dir/../shared/tools"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'stop_private_display 2> /dev/null; rm -rf "$work"' EXIT
 
 if [ "$suite" = clap ]; then
   validator="${CLAP_VALIDATOR:-$shared_tools/clap-validator/clap-validator}"
@@ -66,16 +66,13 @@ if [ "$suite" = lv2 ]; then
   cp -r "$plugin" "$HOME/.lv2/Corvane.lv2"
   target="$HOME/.lv2/Corvane.lv2"
 fi
-run() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$@"
-  else
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$@"
-  fi
-}
+# pluginval opens the plug-in's window: on a display of the test's own.
+# shellcheck source=../support/private_display.sh
+source "$(dirname "$0")/../support/private_display.sh"
+start_private_display || { echo "FAIL: no display for pluginval"; exit 1; }
 failures=0
 for seed in 4242 31; do
-  run "$pluginval" --strictness-level 10 --validate-in-process --random-seed "$seed" --timeout-ms 600000 \
+  "$pluginval" --strictness-level 10 --validate-in-process --random-seed "$seed" --timeout-ms 600000 \
     --validate "$target" > "$work/seed-$seed.log" 2>&1
   status=$?
   if [ $status -ne 0 ] || ! grep -q "SUCCESS" "$work/seed-$seed.log"; then

@@ -11,7 +11,7 @@ tool="$1"
 manual="$2/docs/manual"
 html="$3"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'stop_private_display 2> /dev/null; rm -rf "$work"' EXIT
 failures=0
 passes=0
 check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
@@ -23,12 +23,16 @@ diff -u "$manual/parameters.md" "$work/parameters.md" > "$work/diff" 2>&1; check
 diff -u "$manual/presets.md" "$work/presets.md" >> "$work/diff" 2>&1; check "presets.md is the bank's $redraw" $?
 "$tool" limits > "$work/limits.md"
 diff -u "$manual/limits.md" "$work/limits.md" >> "$work/diff" 2>&1; check "limits.md is the code's $redraw" $?
-if [ -n "${DISPLAY:-}" ]; then
+# The callouts are measured in the window: on a display of the test's own.
+# shellcheck source=../support/private_display.sh
+source "$(dirname "$0")/../support/private_display.sh"
+if start_private_display; then
   "$tool" callouts > "$work/callouts.json"
   diff -u "$manual/callouts.json" "$work/callouts.json" >> "$work/diff" 2>&1
   check "callouts.json matches the window's layout $redraw" $?
+  stop_private_display
 else
-  echo "FAIL: the callouts need a display (run under xvfb-run)"; failures=$((failures + 1))
+  echo "FAIL: the callouts need a display"; failures=$((failures + 1))
 fi
 head -40 "$work/diff"
 

@@ -5,9 +5,21 @@ set -u
 tool="$1"
 bundle="$2"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
+
+# The measurements and the files the test makes, in one Python process for the
+# whole test (render_cli_helper.py says what it answers).
+coproc helper { exec python3 "$(dirname "$0")/render_cli_helper.py"; }
+helper_pid=$helper_PID
+trap 'kill "$helper_pid" 2> /dev/null; rm -rf "$work"' EXIT
+ask() { # request fields...: prints the answer
+  local IFS=$'\t' answer
+  echo "$*" >&"${helper[1]}"
+  read -r answer <&"${helper[0]}"
+  echo "$answer"
+}
+asked() { [ "$(ask "$@")" = 0 ]; } # a request answered "0"
 
 check() { # name, condition result
   if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
@@ -27,66 +39,21 @@ expect_failure() { # exit status, name, args... (a hang counts as a failure with
 
 # info: one JSON object with 91 parameters.
 "$tool" info --plugin "$bundle" > "$work/info.json"; check "info runs" $?
-python3 - "$work/info.json" <<'PY'; check "info JSON" $?
-import json, sys
-info = json.load(open(sys.argv[1]))
-assert info["name"] == "Corvane" and info["vendor"] == "Olvenna", info
-assert info["outputChannels"] == 2 and info["inputChannels"] == 0
-assert len(info["parameters"]) == 91, len(info["parameters"])
-assert info["parameters"][17]["id"] == "cutoff"
-PY
+asked info "$work/info.json"; check "info JSON" $?
 
 # A render with settings, a MIDI file, state out and back in.
-python3 - "$work/phrase.mid" <<'PY'
-import struct, sys
 # One track, 480 ticks per quarter: note 69 on at beat 0, off at beat 1.
-events = bytes([0x00, 0x90, 69, 100, 0x83, 0x60, 0x80, 69, 0, 0x00, 0xFF, 0x2F, 0x00])
-track = b"MTrk" + struct.pack(">I", len(events)) + events
-open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + track)
-PY
+asked midi "$work/phrase.mid" 480 "[(0, [0x90, 69, 100]), (480, [0x80, 69, 0])]"
 "$tool" render --plugin "$bundle" --midi "$work/phrase.mid" --set cutoff=800 --set osc1Wave=3 --bpm 100 \
   --rate 44100 --block 128 --seconds 1.5 --out "$work/a.wav" --png "$work/a.png" --state-out "$work/a.state" 2> "$work/log"
 check "render runs" $?
-python3 - "$work/a.wav" <<'PY'; check "render writes a 32-bit float WAV of the asked length" $?
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert data[:4] == b"RIFF" and data[8:12] == b"WAVE"
-pos, fmt, frames = 12, None, None
-while pos < len(data):
-    cid, size = data[pos:pos+4], struct.unpack("<I", data[pos+4:pos+8])[0]
-    body = data[pos+8:pos+8+size]
-    if cid == b"fmt ":
-        fmt = struct.unpack("<HHIIHH", body[:16])
-    if cid == b"data":
-        frames = size // 8
-    pos += 8 + size + (size & 1)
-tag, channels, rate, _, _, bits = fmt
-assert tag in (3, 0xFFFE) and channels == 2 and rate == 44100 and bits == 32, fmt
-assert frames == 66150, frames
-PY
+asked wav-format "$work/a.wav"; check "render writes a 32-bit float WAV of the asked length" $?
 [ -s "$work/a.png" ] && [ "$(head -c 4 "$work/a.png" | tail -c 3)" = "PNG" ]; check "render writes a PNG" $?
 [ -s "$work/a.state" ]; check "render writes the state" $?
 
-# Two renders of the same length compared after their first 0.1 s: exits 0
-# when their largest difference is "at-most" or "more-than" the bound given.
-cat > "$work/compare.py" <<'PY'
-import struct, sys
-def samples(path):
-    data = open(path, "rb").read()
-    pos = 12
-    while pos < len(data):
-        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        if cid == b"data":
-            return struct.unpack("<%df" % (size // 4), data[pos + 8:pos + 8 + size])
-        pos += 8 + size + (size & 1)
-how, bound, a, b = sys.argv[1], float(sys.argv[2]), samples(sys.argv[3]), samples(sys.argv[4])
-if len(a) != len(b):
-    sys.exit(1)
-difference = max(abs(x - y) for x, y in zip(a[9600:], b[9600:]))
-sys.exit(0 if (difference <= bound if how == "at-most" else difference > bound) else 1)
-PY
-sounds_as() { python3 "$work/compare.py" at-most 1e-6 "$1" "$2"; }
-sounds_unlike() { python3 "$work/compare.py" more-than 1e-3 "$1" "$2"; }
+# Two renders of the same length compared after their first 0.1 s.
+sounds_as() { asked compare at-most 1e-6 "$1" "$2"; }
+sounds_unlike() { asked compare more-than 1e-3 "$1" "$2"; }
 
 # The saved state brings its settings back: the same phrase sounds as the
 # render that saved it, and unlike the defaults.
@@ -134,46 +101,11 @@ expect_failure 2 "unknown command" play --plugin "$bundle"
 expect_failure 1 "an unwritable picture" render --plugin "$bundle" --seconds 0.5 --out "$work/out.wav" \
   --png "$work/no-such-folder/out.png"
 
-# Peak of a rendered WAV (32-bit float) between two times in seconds, printed in dBFS.
-cat > "$work/peak.py" <<'PY'
-import struct, sys, math
-data = open(sys.argv[1], "rb").read()
-pos, rate, channels, samples = 12, 0, 0, b""
-while pos < len(data):
-    cid, size = data[pos:pos+4], struct.unpack("<I", data[pos+4:pos+8])[0]
-    if cid == b"fmt ":
-        _, channels, rate = struct.unpack("<HHI", data[pos+8:pos+16])
-    if cid == b"data":
-        samples = data[pos+8:pos+8+size]
-    pos += 8 + size + (size & 1)
-values = struct.unpack("<%df" % (len(samples) // 4), samples)
-begin, end = int(float(sys.argv[2]) * rate) * channels, int(float(sys.argv[3]) * rate) * channels
-peak = max([abs(v) for v in values[begin:end]] + [0.0])
-print(-999 if peak == 0 else 20 * math.log10(peak))
-PY
-peak_db() { python3 "$work/peak.py" "$@"; }
-below() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$1" "$2"; }
-
-# A MIDI file from (tick, bytes) events; $1 file, $2 ticks per quarter, $3 a Python list.
-write_midi() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, (n & 0x7F) | 0x80)
-        n >>= 7
-    return bytes(out)
-events, now, body = eval(sys.argv[3]), 0, b""
-for tick, data in events:
-    body += vlq(tick - now) + bytes(data)
-    now = tick
-body += b"\x00\xFF\x2F\x00"
-track = b"MTrk" + struct.pack(">I", len(body)) + body
-open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, int(sys.argv[2])) + track)
-PY
-}
+# Peak of a rendered WAV between two times in seconds, in dBFS; a MIDI file
+# from (tick, bytes) events ($1 file, $2 ticks per quarter, $3 a Python list).
+peak_db() { ask peak "$@"; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
+write_midi() { asked midi "$@"; }
 
 # Values typed exactly at a parameter's bounds are accepted.
 "$tool" render --plugin "$bundle" --set ampA=0.001 --set ampR=15 --set pulseWidth=0.05 --set pulseWidth=0.95 \
@@ -205,19 +137,6 @@ grep -q "longer than its track" "$work/stderr"; check "says which event is broke
 # a longer header is read for its six bytes; a format 2 file's tracks are
 # patterns played one after another; SMPTE time counts frames. Each row: a
 # name, the chunks (a Python list), and when the note (A4) must sound.
-cat > "$work/chunks.py" <<'PY'
-import struct, sys
-def track(events):  # (delta ticks, bytes) pairs, then the end of the track
-    body = b"".join(bytes([d]) + bytes(e) for d, e in events) + b"\x00\xFF\x2F\x00"
-    return b"MTrk" + struct.pack(">I", len(body)) + body
-def header(fmt, tracks, division, extra=b""):
-    body = struct.pack(">HHh", fmt, tracks, division) + extra
-    return b"MThd" + struct.pack(">I", len(body)) + body
-def chunk(kind, payload):
-    return kind + struct.pack(">I", len(payload)) + payload
-note = [(0, [0x90, 69, 100]), (0x60, [0x80, 69, 0])]  # 96 of 480 ticks: 0.1 s at 120 BPM
-open(sys.argv[1], "wb").write(b"".join(eval(sys.argv[2])))
-PY
 midi_rows=(
   "before-tracks|[header(1, 1, 480), chunk(b'XFIH', b'style data'), track(note)]|0 0.1"
   "between-tracks|[header(1, 2, 480), track([]), chunk(b'LYRC', b'la la'), track(note)]|0 0.1"
@@ -230,7 +149,7 @@ midi_rows=(
 )
 for row in "${midi_rows[@]}"; do
   IFS='|' read -r name chunks window <<< "$row"
-  python3 "$work/chunks.py" "$work/$name.mid" "$chunks"
+  asked chunks "$work/$name.mid" "$chunks"
   "$tool" render --plugin "$bundle" --midi "$work/$name.mid" --set bypass=1 --set ampR=0.01 --seconds 1 \
     --out "$work/$name.wav" 2> "$work/log"
   check "a MIDI file with $name renders" $?
@@ -240,13 +159,13 @@ for row in "${midi_rows[@]}"; do
 done
 # Format 2 plays its patterns in turn: nothing sounds before the second one.
 below "$(peak_db "$work/format-2.wav" 0 0.45)" -200; check "format 2 waits for its second pattern" $?
-python3 "$work/chunks.py" "$work/no-tracks.mid" "[header(1, 0, 480)]"
+asked chunks "$work/no-tracks.mid" "[header(1, 0, 480)]"
 "$tool" render --plugin "$bundle" --midi "$work/no-tracks.mid" --out "$work/no-tracks.wav" 2> "$work/log"
 check "a MIDI file without tracks renders (silence)" $?
 for bad in "unknown-past-end|[header(1, 1, 480), track(note), b'XFKM' + struct.pack('>I', 100) + b'short']|runs past the end" \
   "format-3|[header(3, 1, 480), track(note)]|format 3" "no-tick-length|[header(1, 1, 0), track(note)]|time division"; do
   IFS='|' read -r name chunks reason <<< "$bad"
-  python3 "$work/chunks.py" "$work/$name.mid" "$chunks"
+  asked chunks "$work/$name.mid" "$chunks"
   expect_failure 1 "a MIDI file with $name" render --plugin "$bundle" --midi "$work/$name.mid" --out "$work/out.wav"
   grep -q "$reason" "$work/stderr"; check "says why ($name)" $?
 done
@@ -264,40 +183,11 @@ write_midi "$work/far.mid" 480 "[(0, [0x90, 60, 100]), (0x0FFFFFFF, [0x80, 60, 0
 expect_failure 1 "an event 0x0FFFFFFF ticks ahead" render --plugin "$bundle" --midi "$work/far.mid" --out "$work/out.wav"
 grep -q "30 minutes" "$work/stderr"; check "says the render would be too long" $?
 
-# Damaged state files: size prefixes that do not match the data, deep nesting.
-python3 - "$work/a.state" "$work" <<'PY'
-import re, struct, sys
-data = open(sys.argv[1], "rb").read()
-text = data[8:8 + struct.unpack("<I", data[4:8])[0]].rstrip(b"\0")
-def wrap(t):
-    return struct.pack("<II", 0x21324356, len(t) + 1) + t + b"\0"
-for name, prefix in (("minus", b"-1"), ("huge", b"2000000000")):
-    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(re.sub(rb">\d+\.", b">" + prefix + b".", text, count=1)))
-open(sys.argv[2] + "/deep.state", "wb").write(wrap(b"<A>" * 100000 + b"</A>" * 100000))
-# Markup that JUCE's parser expands or loops on: an entity whose text never
-# ends expanding, one that expands to 100,000 levels, an instruction before text.
-hostile = {
-    "entity-loop": b'<!DOCTYPE VST3PluginState [ <!ENTITY e "abc;&"> ]>' + text.replace(b"<VST3PluginState", b'<VST3PluginState x="&e;"', 1),
-    "entity-deep": b'<!DOCTYPE VST3PluginState [ <!ENTITY e "' + b"<A>" * 100000 + b"</A>" * 100000 + b'"> ]>'
-                   + text.replace(b"</VST3PluginState>", b"&e;</VST3PluginState>"),
-    "instruction": text.replace(b"</VST3PluginState>", b"<?a?>x</VST3PluginState>"),
-}
-for name, t in hostile.items():
-    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(t))
-# The same inside the plug-in's own state (the host state itself is sound):
-# the plug-in ignores it and the render goes on.
-import base64
-component_tag = re.search(rb"<IComponent>(\d+)\.([^<]*)</IComponent>", text)
-component = base64.b64decode(component_tag.group(2) + b"=" * (-len(component_tag.group(2)) % 4))
-inner_length = struct.unpack("<I", component[4:8])[0]
-inner = component[8:8 + inner_length].rstrip(b"\0")
-for name, bad in (("inner-entity", b'<!DOCTYPE PARAMETERS [ <!ENTITY e "abc;&"> ]>' + inner.replace(b'value="', b'value="&e;', 1)),
-                  ("inner-instruction", inner.replace(b"</PARAMETERS>", b"<?a?>x</PARAMETERS>"))):
-    blob = wrap(bad) + component[8 + inner_length:]
-    encoded = base64.b64encode(blob).rstrip(b"=")
-    outer = text.replace(component_tag.group(0), b"<IComponent>%d.%s</IComponent>" % (len(blob), encoded))
-    open(sys.argv[2] + "/" + name + ".state", "wb").write(wrap(outer))
-PY
+# Damaged state files: size prefixes that do not match the data, deep
+# nesting, markup that JUCE's parser expands or loops on; the same inside the
+# plug-in's own state (the host state itself is sound): the plug-in ignores it
+# and the render goes on.
+asked damaged-states "$work/a.state" "$work"
 for name in minus huge deep entity-loop entity-deep instruction; do
   expect_failure 1 "state file ($name)" render --plugin "$bundle" --state-in "$work/$name.state" --out "$work/out.wav"
 done
@@ -329,7 +219,7 @@ if [ -d "$lv2" ]; then
   # Two renders are the same sound: equal within 1e-4 after 0.1 s (an LV2 host
   # hands the values over with the first block, so the first milliseconds
   # glide from the defaults).
-  lv2_sounds_as() { python3 "$work/compare.py" at-most 1e-4 "$1" "$2"; }
+  lv2_sounds_as() { asked compare at-most 1e-4 "$1" "$2"; }
   # Each row: the skewed parameter set, then the context that makes it heard.
   rows=("cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "filterD=2" "osc2Semis=7" "osc2Cents=-30"
     "lfo2Rate=5 lfo2Depth=0.6" "reverbPreDelay=120 reverbMix=0.5 bypass=0" "delayHigh=2500 delayMix=0.5 bypass=0"
@@ -355,20 +245,7 @@ if [ -d "$lv2" ]; then
   # instantiation, so an echo would carry the first milliseconds' glide).
   "$tool" info --plugin "$bundle" > "$work/info.json" 2> /dev/null
   for how in at set; do
-    python3 - "$work/info.json" "$how" > "$work/all.args" <<'PY'
-import json, sys
-how = sys.argv[2]
-for p in json.load(open(sys.argv[1]))["parameters"]:
-    if p["steps"] == 2:
-        value = 1
-    elif p["steps"] < 1000:
-        value = 1
-    else:
-        value = p["min"] + 0.3 * (p["max"] - p["min"])
-    if p["id"] == "bypass":
-        value = 0 if how == "at" else 1
-    print("--at\n0.05\n%s=%r" % (p["id"], value) if how == "at" else "--set\n%s=%r" % (p["id"], value))
-PY
+    asked all-args "$work/info.json" "$how" "$work/all.args"
     mapfile -t all_args < "$work/all.args"
     for format in vst3 lv2; do
       plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
@@ -401,7 +278,7 @@ fi
 # (1e-5) is all that is allowed.
 clap="$(dirname "$(dirname "$bundle")")/CLAP/Corvane.clap"
 if [ -f "$clap" ]; then
-  clap_sounds_as() { python3 "$work/compare.py" at-most 1e-5 "$1" "$2"; }
+  clap_sounds_as() { asked compare at-most 1e-5 "$1" "$2"; }
   for row in "cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "osc2Semis=7" "lfo2Rate=5 lfo2Depth=0.6" "outputGain=1.7"; do
     for how in set at; do
       args=()
@@ -432,13 +309,13 @@ if [ -f "$clap" ]; then
   "$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 1 --out "$work/vst3-a.wav" 2> /dev/null
   "$tool" render --plugin "$clap" --state-in "$work/a.state" --seconds 1 --out "$work/clap-a.wav" 2> /dev/null
   check "a VST3 state restores into the CLAP module" $?
-  python3 "$work/compare.py" at-most 0 "$work/vst3-a.wav" "$work/clap-a.wav"; check "... and sounds as in the VST3" $?
+  asked compare at-most 0 "$work/vst3-a.wav" "$work/clap-a.wav"; check "... and sounds as in the VST3" $?
   "$tool" render --plugin "$clap" --preset "Chord / Trance Lantern" --set cutoff=900 --seconds 0.2 --out "$work/c.wav" \
     --state-out "$work/clap.state" 2> /dev/null
   "$tool" render --plugin "$clap" --state-in "$work/clap.state" --seconds 1 --out "$work/clap-c.wav" 2> /dev/null
   "$tool" render --plugin "$bundle" --state-in "$work/clap.state" --seconds 1 --out "$work/vst3-c.wav" 2> /dev/null
   check "a CLAP state restores into the VST3 module" $?
-  python3 "$work/compare.py" at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and sounds as in the CLAP" $?
+  asked compare at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and sounds as in the CLAP" $?
   "$tool" render --plugin "$bundle" --seconds 1 --out "$work/defaults.wav" 2> /dev/null
   sounds_unlike "$work/vst3-c.wav" "$work/defaults.wav"; check "... and unlike the defaults" $?
 else

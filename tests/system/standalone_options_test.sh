@@ -2,16 +2,12 @@
 # The standalone program's own entries in its Options menu, used with the
 # mouse and the keyboard as a player would: "Tempo..." opens the tempo dialog
 # and "All parameters..." the list of every parameter; the tempo set there is
-# kept in the settings for the next start. Needs a display (xvfb-run).
+# kept in the settings for the next start. Runs on a virtual display of its own.
 #
 # usage: standalone_options_test.sh PROGRAM CLOSER
 set -u
 program="$1"
 closer="$2"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "needs a display: run under xvfb-run"
-  exit 77
-fi
 # shellcheck source=window_helpers.sh
 source "$(dirname "$0")/window_helpers.sh"
 log="$(mktemp)"

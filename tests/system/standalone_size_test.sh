@@ -5,34 +5,58 @@
 set -u
 program="$1"
 closer="$2"
-command -v xvfb-run > /dev/null || { echo "needs xvfb-run"; exit 77; }
+# shellcheck source=window_helpers.sh
+source "$(dirname "$0")/window_helpers.sh"
 home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+trap 'release_display; rm -rf "$home"' EXIT
 failures=0
 passes=0
 check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
 
-# One start on its own display: $1 screen, $2 a size to give the window first
-# (or "-"). Prints the window's "x y width height", then closes it.
+geometry() { # window: "x y width height"
+  xwininfo -id "$1" 2> /dev/null |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# The window's geometry once it has settled: the same on two looks 0.2 s
+# apart, within 10 s. Prints it.
+settled_geometry() { # window
+  local last="" now
+  for _ in $(seq 1 50); do
+    now="$(geometry "$1")"
+    [ "$now" = "$last" ] && break
+    last="$now"
+    sleep 0.2
+  done
+  echo "$now"
+}
+
+# One start on a display of its own: $1 screen, $2 a size to give the window
+# first (or "-"). Prints the window's "x y width height", then closes it.
 run() {
-  xvfb-run -a -s "-screen 0 ${1}x24" bash -s "$program" "$closer" "$home" "$2" "$(dirname "$0")" <<'SH'
-program="$1"; closer="$2"; home="$3"; resize="$4"
-source "$5/window_helpers.sh"
-trap release_display EXIT
-prepare_display "$closer" || exit 1
-HOME="$home" "$program" > /dev/null 2>&1 &
-pid=$!
-window="$(find_window "$pid")"
-[ -n "$window" ] || { kill "$pid"; exit 1; }
-sleep 1
-if [ "$resize" != "-" ]; then
-  xdotool windowsize "$window" ${resize/x/ }
-  sleep 1
-fi
-xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
-"$closer" "$window"
-quit_status "$pid"
-SH
+  prepare_display "$closer" "$1" || return 1
+  HOME="$home" "$program" > /dev/null 2>&1 &
+  local pid=$! window
+  window="$(find_window "$pid")"
+  if [ -z "$window" ]; then
+    kill "$pid"
+    release_display
+    return 1
+  fi
+  local now
+  now="$(settled_geometry "$window")"
+  if [ "$2" != "-" ]; then
+    xdotool windowsize "$window" ${2/x/ }
+    # The new size, once the window has taken it and settled.
+    for _ in $(seq 1 50); do
+      [ "$(geometry "$window")" != "$now" ] && break
+      sleep 0.1
+    done
+    now="$(settled_geometry "$window")"
+  fi
+  echo "$now"
+  "$closer" "$window"
+  quit_status "$pid"
+  release_display
 }
 
 read -r x y w h < <(run 1366x768 -)

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # The standalone program starts without a sound card or JACK, shows its window
-# and quits cleanly when the window is closed. Needs a display (xvfb-run).
+# and quits cleanly when the window is closed. Runs on a virtual display of its own.
 set -u
 program="$1"
 closer="$2"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "needs a display: run under xvfb-run"
-  exit 77
-fi
 # shellcheck source=window_helpers.sh
 source "$(dirname "$0")/window_helpers.sh"
 log="$(mktemp)"

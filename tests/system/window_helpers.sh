@@ -1,16 +1,24 @@
 # Helpers for the tests that start the standalone program on a virtual display
-# (sourced). prepare_display gives the bare server the window-manager atoms
+# of their own (sourced). prepare_display starts that display (a screen size
+# may follow the closer), gives the bare server the window-manager atoms
 # programs look up, and keeps them (corvane-close-window --atoms) until
-# release_display; find_window prints the program's window, or nothing;
+# release_display, which stops the display; find_window prints the program's window, or nothing;
 # quit_status waits for the program to quit.
 
-prepare_display() { # closer
+# shellcheck source=../support/private_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_display.sh"
+
+prepare_display() { # closer [WIDTHxHEIGHT]
+  start_private_display "${2:-}" || return 1
   exec 3< <("$1" --atoms)
   display_keeper=$!
   read -r -t 20 _ <&3
 }
 
-release_display() { kill "${display_keeper:-}" 2> /dev/null; }
+release_display() {
+  kill "${display_keeper:-}" 2> /dev/null
+  stop_private_display
+}
 
 find_window() { # pid
   # The window once it is set up (it carries the program's icon and takes a

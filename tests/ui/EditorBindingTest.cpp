@@ -165,32 +165,32 @@ TEST(EditorBinding, PresetChooser)
     setParam(p, "cutoff", 100.0f);
     Internals::nextPresetButton(e).onClick();
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
-    pumpMessages(50);
+    deliverPendingMessages();
     EXPECT_EQ(box.getSelectedId(), 38);
     EXPECT_EQ(box.getText(), "Chord / Chord Cascade");
     EXPECT_NEAR(getParam(p, "cutoff"), 3255.0f, 0.5f);
 
     Internals::prevPresetButton(e).onClick();
-    pumpMessages(50);
+    deliverPendingMessages();
     EXPECT_EQ(box.getSelectedId(), 37);
 
     // At the ends the arrows change nothing and apply nothing.
     box.setSelectedId(63, juce::sendNotificationSync);
     setParam(p, "cutoff", 100.0f);
     Internals::nextPresetButton(e).onClick();
-    pumpMessages(50);
+    deliverPendingMessages();
     EXPECT_EQ(box.getSelectedId(), 63);
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
     box.setSelectedId(1, juce::sendNotificationSync);
     setParam(p, "cutoff", 100.0f);
     Internals::prevPresetButton(e).onClick();
-    pumpMessages(50);
+    deliverPendingMessages();
     EXPECT_NEAR(getParam(p, "cutoff"), 100.0f, 0.01f);
 
     // With nothing selected, either arrow selects the first preset.
     CorvaneAudioProcessorEditor fresh(p);
     Internals::prevPresetButton(fresh).onClick();
-    pumpMessages(50);
+    deliverPendingMessages();
     EXPECT_EQ(Internals::presetBox(fresh).getSelectedId(), 1);
     EXPECT_NEAR(getParam(p, "cutoff"), 5110.0f, 0.5f);
 }
