@@ -1,5 +1,4 @@
 #include "effects/StereoChorus.h"
-#include "support/Internals.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,17 +9,6 @@
 #include <vector>
 
 using namespace corvane;
-using corvane::test::Internals;
-
-TEST(StereoChorus, LinesHoldEightyMillisecondsAtEveryRate)
-{
-    for (const auto& [rate, length] : { std::pair{ 44100.0, 3532u }, std::pair{ 48000.0, 3844u }, std::pair{ 96000.0, 7684u } })
-    {
-        StereoChorus chorus;
-        chorus.prepare(rate);
-        EXPECT_EQ(Internals::lineLength(chorus), length) << rate;
-    }
-}
 
 TEST(StereoChorus, MixZeroPassesTheInputExactlyWhileTheLinesFill)
 {
@@ -66,41 +54,47 @@ TEST(StereoChorus, SilenceGivesOnlyTheDitherDifferentPerChannel)
     EXPECT_GT(differing, 44000);
 }
 
-TEST(StereoChorus, TapDelaysSweepBetweenNineAndTwentyThreeMs)
+// At every rate the lines hold the deepest tap: the sweep reaches 23 ms and
+// not past it (a line too short would wrap to a shorter delay).
+TEST(StereoChorus, TapDelaysSweepBetweenNineAndTwentyThreeMsAtEveryRate)
 {
-    // Impulses across a whole LFO cycle (0.22 Hz); the wet response of each peaks
-    // at the tap delay, a few samples late from the one-pole smoother.
-    const double rate = 48000.0;
-    StereoChorus chorus;
-    chorus.prepare(rate);
-    double lowest = 1e9, highest = 0.0;
-    const int spacing = 4800;
-    std::vector<float> outL, outR;
-    for (int i = 0; i < static_cast<int>(rate * 5.0); ++i)
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
     {
-        float l = (i % spacing == 0) ? 1.0f : 0.0f;
-        float r = l;
-        chorus.processSample(&l, &r, 1.0f);
-        outL.push_back(l);
-        outR.push_back(r);
-    }
-    for (const auto* out : { &outL, &outR })
-    {
-        for (size_t start = 0; start + spacing <= out->size(); start += spacing)
+        SCOPED_TRACE(rate);
+        // Impulses 0.1 s apart across a whole LFO cycle (0.22 Hz); the wet
+        // response of each peaks at the tap delay, a few samples late from the
+        // one-pole smoother.
+        StereoChorus chorus;
+        chorus.prepare(rate);
+        double lowest = 1e9, highest = 0.0;
+        const auto spacing = static_cast<size_t>(rate / 10.0);
+        std::vector<float> outL, outR;
+        for (size_t i = 0; i < static_cast<size_t>(rate * 5.0); ++i)
         {
-            size_t best = start;
-            for (size_t i = start; i < start + spacing; ++i)
-                if ((*out)[i] > (*out)[best])
-                    best = i;
-            const double ms = static_cast<double>(best - start) / rate * 1000.0;
-            lowest = std::min(lowest, ms);
-            highest = std::max(highest, ms);
+            float l = (i % spacing == 0) ? 1.0f : 0.0f;
+            float r = l;
+            chorus.processSample(&l, &r, 1.0f);
+            outL.push_back(l);
+            outR.push_back(r);
         }
+        for (const auto* out : { &outL, &outR })
+        {
+            for (size_t start = 0; start + spacing <= out->size(); start += spacing)
+            {
+                size_t best = start;
+                for (size_t i = start; i < start + spacing; ++i)
+                    if ((*out)[i] > (*out)[best])
+                        best = i;
+                const double ms = static_cast<double>(best - start) / rate * 1000.0;
+                lowest = std::min(lowest, ms);
+                highest = std::max(highest, ms);
+            }
+        }
+        EXPECT_GE(lowest, 9.0);
+        EXPECT_LE(highest, 23.0 + 0.1); // + the smoother's lag
+        EXPECT_LT(lowest, 9.5);         // the sweep reaches both ends
+        EXPECT_GT(highest, 22.5);
     }
-    EXPECT_GE(lowest, 9.0);
-    EXPECT_LE(highest, 23.0 + 0.1); // + the smoother's lag
-    EXPECT_LT(lowest, 9.5);         // the sweep reaches both ends
-    EXPECT_GT(highest, 22.5);
 }
 
 TEST(StereoChorus, UnpreparedPassesThrough)

@@ -567,6 +567,30 @@ TEST(ClapModule, TextsShowUnitsAndReadBackAtEveryValue)
     }
 }
 
+/** A host's start of play: the plug-in activated at a rate for blocks of up
+    to maxBlock samples, and processing; and its end. */
+void startPlaying(const clap_plugin_t* plugin, double rate, uint32_t maxBlock)
+{
+    EXPECT_TRUE(plugin->activate(plugin, rate, 1, maxBlock));
+    EXPECT_TRUE(plugin->start_processing(plugin));
+}
+
+void stopPlaying(const clap_plugin_t* plugin)
+{
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+}
+
+/** A plug-in playing for the lifetime of this object. */
+struct Playing
+{
+    Playing(const clap_plugin_t* p, double rate, uint32_t maxBlock) : plugin(p) { startPlaying(plugin, rate, maxBlock); }
+    ~Playing() { stopPlaying(plugin); }
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+    const clap_plugin_t* plugin;
+};
+
 /** A plug-in playing as a host plays it: one block of 256 at 48 kHz at a time,
     its left channel kept. */
 struct Player
@@ -576,16 +600,10 @@ struct Player
         params = ClapModule::extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
         activate();
     }
-    ~Player()
-    {
-        plugin->stop_processing(plugin);
-        plugin->deactivate(plugin);
-    }
-    void activate()
-    {
-        EXPECT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-        EXPECT_TRUE(plugin->start_processing(plugin));
-    }
+    ~Player() { stopPlaying(plugin); }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    void activate() { startPlaying(plugin, 48000.0, 256); }
     void set(const char* name, double value)
     {
         Events e;
@@ -651,8 +669,7 @@ TEST(ClapModule, ResetSilencesAtOnceAndTheNextNoteSoundsAsAfterActivation)
     auto& reactivated = *players[1];
     reset.plugin->reset(reset.plugin);
     EXPECT_EQ(loudest(reset.play()), 0.0f) << "sound after the reset";
-    reactivated.plugin->stop_processing(reactivated.plugin);
-    reactivated.plugin->deactivate(reactivated.plugin);
+    stopPlaying(reactivated.plugin);
     reactivated.activate();
     reactivated.play();
 
@@ -745,8 +762,7 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
             SCOPED_TRACE(juce::String(rate) + " Hz, blocks of " + juce::String(block));
             const auto pluginOwned = module.create();
             const auto* plugin = pluginOwned.get();
-            ASSERT_TRUE(plugin->activate(plugin, rate, 1, block));
-            ASSERT_TRUE(plugin->start_processing(plugin));
+            const Playing playing(plugin, rate, block);
             std::vector<float> left(block), right(block), played;
             // The note held for 0.1 s (its note-off on a block's last sample),
             // then half a second of its release.
@@ -781,8 +797,6 @@ TEST(ClapModule, PlaysAtEveryRateAndBlockSizeWithEventsAtTheEdges)
             for (size_t i = played.size() - static_cast<size_t>(0.05 * rate); i < played.size(); ++i)
                 tail = std::max(tail, std::abs(played[i]));
             EXPECT_LT(tail, 1e-3f) << "the note did not end";
-            plugin->stop_processing(plugin);
-            plugin->deactivate(plugin);
         }
 }
 
@@ -800,8 +814,7 @@ TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysAndRunsNoTimerWithoutItsWi
         module.offersTimers = offersTimers;
         const auto pluginOwned = module.create();
         const auto* plugin = pluginOwned.get();
-        ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-        ASSERT_TRUE(plugin->start_processing(plugin));
+        startPlaying(plugin, 48000.0, 256);
         std::vector<float> left(256), right(256);
         Events events;
         int served = 0;
@@ -814,8 +827,7 @@ TEST(ClapModule, AsksForTheHostsMainThreadWhileItPlaysAndRunsNoTimerWithoutItsWi
                 plugin->on_main_thread(plugin);
             }
         }
-        plugin->stop_processing(plugin);
-        plugin->deactivate(plugin);
+        stopPlaying(plugin);
         EXPECT_EQ(module.timerId, CLAP_INVALID_ID) << "a timer with the window closed";
         EXPECT_GE(module.callbacksAsked.load(), 18);
         EXPECT_LE(module.callbacksAsked.load(), 21);
@@ -871,39 +883,6 @@ TEST(ClapModule, RefusesMainThreadCallsOnTheWrongThreadButNeverAudio)
     plugin->deactivate(plugin);
 }
 
-TEST(ClapModule, RendersAsTheVst3ThroughTheRenderToolsHost)
-{
-    // The same phrase, preset and automation through both formats: the same
-    // samples, bit for bit (a continuous CLAP parameter is its knob's
-    // position, as the VST3's is).
-    std::vector<std::vector<float>> takes;
-    for (const auto& path : { host::defaultPluginPath(), builtClapModule() })
-    {
-        juce::String error;
-        auto plugin = host::loadPlugin(path, 48000.0, 512, error);
-        ASSERT_NE(plugin.instance, nullptr) << error;
-        ASSERT_TRUE(host::applyPreset(*plugin.instance, "Bass / Acid Current", error)) << error;
-        juce::AudioProcessorParameter* cutoff = nullptr;
-        float normalised = 0.0f;
-        ASSERT_TRUE(host::findParameterValue(*plugin.instance, "cutoff", 2500.0, cutoff, normalised, error)) << error;
-        host::RenderSettings settings;
-        settings.numSamples = 96000;
-        const auto audio =
-            host::render(*plugin.instance, host::demoPhrase(120.0, 48000.0), settings, { { 30001, cutoff, normalised } });
-        takes.emplace_back(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
-    }
-    ASSERT_EQ(takes[0].size(), takes[1].size());
-    double level = 0.0;
-    size_t differing = 0;
-    for (size_t i = 0; i < takes[0].size(); ++i)
-    {
-        differing += std::equal_to<float>()(takes[0][i], takes[1][i]) ? 0u : 1u; // a NaN differs too
-        level = std::max(level, static_cast<double>(std::abs(takes[0][i])));
-    }
-    EXPECT_GT(level, 0.01);
-    EXPECT_EQ(differing, 0u);
-}
-
 TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
 {
     ASSERT_TRUE(corvane::test::usePrivateDisplay()) << "no Xvfb";
@@ -934,8 +913,7 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     EXPECT_FALSE(gui->is_api_supported(plugin, CLAP_WINDOW_API_WAYLAND, false));
 
     // Sound plays on an audio thread all along.
-    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-    ASSERT_TRUE(plugin->start_processing(plugin));
+    startPlaying(plugin, 48000.0, 256);
     std::atomic<bool> playing{ true };
     std::atomic<int> blocks{ 0 };
     std::thread audio;
@@ -1043,8 +1021,7 @@ TEST(ClapModule, TheWindowOpensInTheHostsWindowAgainAndAgainWhileItPlays)
     }
     stopAudio();
     EXPECT_GT(blocks.load(), 0);
-    plugin->stop_processing(plugin);
-    plugin->deactivate(plugin);
+    stopPlaying(plugin);
     pluginOwned.reset();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
@@ -1207,8 +1184,7 @@ TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
         }
         return pixels;
     };
-    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
-    ASSERT_TRUE(plugin->start_processing(plugin));
+    startPlaying(plugin, 48000.0, 256);
     const auto knobBefore = knobPixels();
     Events automation;
     automation.value(10, idOf(plugin, "Osc 1 Level"), 0.05);
@@ -1219,8 +1195,7 @@ TEST(ClapModule, TheWindowsEditsReachTheHostAsGesturesAndAPresetAsOneRescan)
     EXPECT_NEAR(level, 0.05, 1e-6) << "the host's value at once";
     pump(20);
     EXPECT_FALSE(knobPixels() == knobBefore) << "the window's knob did not follow the host's automation";
-    plugin->stop_processing(plugin);
-    plugin->deactivate(plugin);
+    stopPlaying(plugin);
 
     gui->destroy(plugin);
     pump(5);

@@ -152,38 +152,76 @@ TEST(HostedModule, RendersTheDemoPhraseAtItsLevel)
     }
 }
 
-TEST(HostedModule, TheLv2BundleSoundsAsTheVst3Module)
+namespace
 {
-    const auto formats = hostFormats();
-    auto vst3 = formats[0].load();
-    auto lv2 = formats[1].load();
-    ASSERT_NE(vst3.instance, nullptr);
-    ASSERT_NE(lv2.instance, nullptr);
-    EXPECT_EQ(lv2.description.name, "Corvane");
-    EXPECT_EQ(userParameters(*lv2.instance).size(), 91u);
-
+/** What the format table below plays: a sine patch's note, or a preset on the
+    demo phrase with the cutoff automated half-way; the left and right channels. */
+juce::AudioBuffer<float> playFormatRow(juce::AudioPluginInstance& instance, bool preset)
+{
+    juce::String error;
     RenderSettings settings;
-    settings.numSamples = 512;
-    for (auto* plugin : { &lv2, &vst3 })
+    if (!preset)
     {
-        setAll(*plugin->instance, sinePatch());
-        render(*plugin->instance, {}, settings); // the settings reach the processor (LV2 sends them with a block)
+        setAll(instance, sinePatch());
+        settings.numSamples = 512;
+        render(instance, {}, settings); // the settings reach the processor (LV2 sends them with a block)
+        settings.numSamples = 48000;
+        return render(instance, { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) }, { 30000, juce::MidiMessage::noteOff(1, 69) } },
+                      settings);
     }
-    settings.numSamples = 48000;
-    const std::vector<TimedMidi> phrase = { { 0, juce::MidiMessage::noteOn(1, 69, 1.0f) },
-                                            { 30000, juce::MidiMessage::noteOff(1, 69) } };
-    const auto fromLv2 = render(*lv2.instance, phrase, settings);
-    const auto fromVst3 = render(*vst3.instance, phrase, settings);
-    ASSERT_EQ(fromLv2.getNumChannels(), 2);
-    // An LV2 host hands the parameter values over with the first block after
-    // prepare, so the first few milliseconds glide from the defaults (the
-    // 10 ms gain and 15 ms cutoff smoothing); from then on the sound is the same.
-    float difference = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 1024; i < fromLv2.getNumSamples(); ++i)
-            difference = std::max(difference, std::abs(fromLv2.getSample(c, i) - fromVst3.getSample(c, i)));
-    EXPECT_LE(difference, 1e-6f);
-    EXPECT_GT(fromLv2.getMagnitude(0, 4800, 24000), 0.01f);
+    EXPECT_TRUE(applyPreset(instance, "Bass / Acid Current", error)) << error;
+    juce::AudioProcessorParameter* cutoff = nullptr;
+    float normalised = 0.0f;
+    EXPECT_TRUE(findParameterValue(instance, "cutoff", 2500.0, cutoff, normalised, error)) << error;
+    settings.numSamples = 96000;
+    return render(instance, demoPhrase(120.0, 48000.0), settings, { { 30001, cutoff, normalised } });
+}
+} // namespace
+
+// Every format sounds as the VST3 module: a table of the format, what it plays
+// and the largest difference allowed from a given sample on.
+TEST(HostedModule, EveryFormatSoundsAsTheVst3Module)
+{
+    struct Row
+    {
+        size_t format; // in hostFormats()
+        bool preset;   // the preset row, else the sine note
+        float allowed;
+        int from;
+    };
+    const Row rows[] = {
+        // An LV2 host hands the parameter values over with the first block
+        // after prepare, so the first few milliseconds glide from the defaults
+        // (the 10 ms gain and 15 ms cutoff smoothing); from then on the sound is
+        // the same. (A preset's echo and reverb would carry that glide on.)
+        { 1, false, 1e-6f, 1024 },
+        // A continuous CLAP parameter is its knob's position, as the VST3's
+        // is: the same samples, bit for bit, automation included.
+        { 2, false, 0.0f, 0 },
+        { 2, true, 0.0f, 0 },
+    };
+    const auto formats = hostFormats();
+    for (const auto& row : rows)
+    {
+        const auto& format = formats[row.format];
+        SCOPED_TRACE(juce::String(format.name) + (row.preset ? ", a preset automated" : ", a sine note"));
+        auto reference = formats[0].load();
+        auto other = format.load();
+        ASSERT_NE(reference.instance, nullptr);
+        ASSERT_NE(other.instance, nullptr);
+        EXPECT_EQ(other.description.name, "Corvane");
+        EXPECT_EQ(userParameters(*other.instance).size(), 91u);
+        const auto expected = playFormatRow(*reference.instance, row.preset);
+        const auto heard = playFormatRow(*other.instance, row.preset);
+        ASSERT_EQ(heard.getNumChannels(), 2);
+        ASSERT_EQ(heard.getNumSamples(), expected.getNumSamples());
+        LargestDifference<float> difference;
+        for (int c = 0; c < 2; ++c)
+            for (int i = row.from; i < heard.getNumSamples(); ++i)
+                difference.add(heard.getSample(c, i), expected.getSample(c, i));
+        EXPECT_LE(difference.value(), row.allowed);
+        EXPECT_GT(heard.getMagnitude(0, 4800, 24000), 0.01f);
+    }
 }
 
 TEST(HostedModule, HeldNotesSoundAtTheirPitch)

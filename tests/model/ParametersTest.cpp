@@ -64,29 +64,23 @@ TEST(Parameters, DisplayNames)
         EXPECT_EQ(param(p, id).getName(64), juce::String(name)) << id;
 }
 
+// A host's half-way value lands on each float's centre (one point of the
+// curve fixes its skew); ranges without a centre inside stay linear.
 TEST(Parameters, NormalisedHalfFollowsTheSkewCentre)
 {
     CorvaneAudioProcessor p;
     const std::pair<const char*, float> cases[] = {
         { "cutoff", 1000.0f },  { "detune", 1.0f },     { "reverbPreDelay", 1.0f }, { "ampA", 0.1f },
         { "outputGain", 1.0f }, { "delayLow", 300.0f }, { "delayHigh", 4000.0f },   { "lfo2Rate", 2.0f },
-        { "osc1Level", 0.5f },  { "mod1Amount", 0.0f },
+        { "osc1Level", 0.5f },  { "mod1Amount", 0.0f }, { "osc2Semis", 1.0f },      { "osc2Cents", 1.0f },
+        { "ampD", 0.5f },       { "ampR", 0.5f },       { "lfo1Rate", 2.0f },       { "resonance", 0.5f },
+        { "pulseWidth", 0.5f },
     };
     for (const auto& [id, expected] : cases)
     {
         param(p, id).setValueNotifyingHost(0.5f);
         EXPECT_NEAR(getParam(p, id), expected, expected * 1e-4f + 1e-6f) << id;
     }
-
-    // Skew factors as a host's normalised mapping reveals them.
-    const std::pair<const char*, float> skews[] = {
-        { "osc2Semis", 1.062579f }, { "osc2Cents", 1.014564f }, { "detune", 0.177184f },         { "cutoff", 0.229905f },
-        { "ampA", 0.150190f },      { "ampD", 0.231231f },      { "ampR", 0.203679f },           { "lfo1Rate", 0.299851f },
-        { "delayLow", 0.354358f },  { "delayHigh", 0.375521f }, { "reverbPreDelay", 0.130824f }, { "outputGain", 1.0f },
-        { "resonance", 1.0f },      { "pulseWidth", 1.0f },
-    };
-    for (const auto& [id, skew] : skews)
-        EXPECT_NEAR(param(p, id).getNormalisableRange().skew, skew, 1e-5f) << id;
 }
 
 TEST(Parameters, SteppedAndLimitedValues)

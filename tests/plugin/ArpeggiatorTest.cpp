@@ -392,21 +392,32 @@ TEST(Arpeggiator, UpDownAfterPrepareWithDirectionDownStaysInTheList)
     EXPECT_EQ(r.startedNotes(), (std::vector<int>{ 60, 64, 60, 64, 67, 64, 60 }));
 }
 
+namespace
+{
+/** The gate heard on a held sawtooth A4 (from sample 0, 12000 samples in
+    blocks of 500), the effects bypassed (the gate still acts; the effects
+    would blur it); `more` sets what a test adds. */
+juce::AudioBuffer<float> gatedSaw(bool gate, const std::function<void(CorvaneAudioProcessor&)>& more = {})
+{
+    Harness h;
+    setParam(*h.processor, "gateOn", gate ? 1.0f : 0.0f);
+    setParam(*h.processor, "bypass", 1.0f);
+    setParam(*h.processor, "osc1Wave", 3.0f);
+    setParam(*h.processor, "ampS", 1.0f);
+    if (more)
+        more(*h.processor);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
+    return h.render(12000, midi, 500);
+}
+} // namespace
+
 TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
 {
-    // The gate's gain, read as the ratio of a gated render to an ungated one.
+    // The gate's gain, read as the ratio of a gated render to an ungated one
+    // (step0 has no effect: the counter selects step15).
     const auto renderWith = [](bool gate, float step0)
-    {
-        Harness h;
-        setParam(*h.processor, "gateOn", gate ? 1.0f : 0.0f);
-        setParam(*h.processor, "bypass", 1.0f); // the gate still acts; the effects would blur the ratio
-        setParam(*h.processor, "step0", step0); // no effect: the counter selects step15
-        setParam(*h.processor, "osc1Wave", 3.0f);
-        setParam(*h.processor, "ampS", 1.0f);
-        juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
-        return h.render(12000, midi, 500);
-    };
+    { return gatedSaw(gate, [step0](CorvaneAudioProcessor& p) { setParam(p, "step0", step0); }); };
     const auto open = renderWith(false, 0.75f);
     const auto gated = renderWith(true, 0.0f);
     const auto gain = [&](int n) { return gated.getSample(0, n) / open.getSample(0, n); };
@@ -444,17 +455,13 @@ TEST(TranceGate, LevelFadeAndCycleWithTheArpeggiatorOff)
 
 TEST(TranceGate, FollowsTheArpeggiatorsSteps)
 {
-    Harness h;
-    setParam(*h.processor, "gateOn", 1.0f);
-    setParam(*h.processor, "arpOn", 1.0f);
-    setParam(*h.processor, "step0", 1.0f);
-    setParam(*h.processor, "step1", 0.0f);
-    setParam(*h.processor, "bypass", 1.0f);
-    setParam(*h.processor, "osc1Wave", 3.0f);
-    setParam(*h.processor, "ampS", 1.0f);
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 69, 1.0f), 0);
-    const auto out = h.render(12000, midi, 500);
+    const auto out = gatedSaw(true,
+                              [](CorvaneAudioProcessor& p)
+                              {
+                                  setParam(p, "arpOn", 1.0f);
+                                  setParam(p, "step0", 1.0f);
+                                  setParam(p, "step1", 0.0f);
+                              });
     EXPECT_GT(out.getMagnitude(0, 5000, 900), 0.01f); // step 1 plays at level step0 = 1
     EXPECT_EQ(out.getMagnitude(0, 6001, 5999), 0.0f); // step 2: level step1 = 0
 }

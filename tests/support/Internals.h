@@ -52,7 +52,6 @@ struct Internals
     template <typename Arp> static uint32_t randomState(const Arp& a) { return a.arpRandomState; }
     template <typename Stage> static float outputGain(const Stage& s) { return s.gainSmoother.getCurrentValue(); }
     template <typename Stage> static uint32_t noiseState(const Stage& s) { return s.noiseState; }
-    template <typename Stage> static std::size_t lineLength(const Stage& s) { return s.line.size(); }
 
     // The effects chain's stages after the chorus that are at rest (fed silence,
     // they skip their arithmetic): flags 1 phaser, 2 delay, 4 reverb, 8 saturation.

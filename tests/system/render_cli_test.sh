@@ -212,115 +212,86 @@ expect_failure 2 "--at without a value" render --plugin "$bundle" --at 1 cutoff 
 expect_failure 2 "--at with a bad time" render --plugin "$bundle" --at soon cutoff=100 --out "$work/out.wav"
 expect_failure 1 "--at out of range" render --plugin "$bundle" --at 0.5 cutoff=1 --out "$work/out.wav"
 
-# Skewed parameters set through the LV2 bundle sound as through the VST3 module,
-# by --set and by --at (an LV2 host maps its 0..1 linearly onto the range).
+# The LV2 bundle and the CLAP module sound as the VST3 module through the
+# tool's hosts. An LV2 host maps its 0..1 linearly onto a parameter's range and
+# a CLAP host a stepped parameter's (a continuous one is its knob's position),
+# so a value may be a rounding apart from the VST3's: the difference allowed
+# after the first 0.1 s is far below hearing. An LV2 host hands the values over
+# with the first block after instantiation, so its first milliseconds glide
+# from the defaults: its rows bypass the effects, whose echo would carry the
+# glide into the part compared; the CLAP rows play them.
 lv2="$(dirname "$(dirname "$bundle")")/LV2/Corvane.lv2"
-if [ -d "$lv2" ]; then
-  # Two renders are the same sound: equal within 1e-4 after 0.1 s (an LV2 host
-  # hands the values over with the first block, so the first milliseconds
-  # glide from the defaults).
-  lv2_sounds_as() { asked compare at-most 1e-4 "$1" "$2"; }
-  # Each row: the skewed parameter set, then the context that makes it heard.
-  rows=("cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "filterD=2" "osc2Semis=7" "osc2Cents=-30"
-    "lfo2Rate=5 lfo2Depth=0.6" "reverbPreDelay=120 reverbMix=0.5 bypass=0" "delayHigh=2500 delayMix=0.5 bypass=0"
-    "outputGain=1.7")
-  for row in "${rows[@]}"; do
-    read -r assignment context <<< "$row"
-    context_args=()
-    for c in $context; do context_args+=(--set "$c"); done
-    for how in set at; do
-      if [ "$how" = set ]; then args=(--set "$assignment"); else args=(--at 0.05 "$assignment"); fi
-      for format in vst3 lv2; do
-        plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
-        "$tool" render --plugin "$plugin" --set resonance=0.5 --set bypass=1 "${context_args[@]}" "${args[@]}" \
-          --seconds 1 --out "$work/$format.wav" 2> "$work/$format.err"
-      done
-      lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "$assignment by --$how: LV2 sounds as VST3" $?
-    done
-  done
-  # Every parameter at once, set away from its default (floats at 0.3 of their
-  # range, choices at their second item, switches on), through both formats:
-  # by --at with the effects on (the values arrive mid-render in both), and by
-  # --set with the effects bypassed (an LV2 host hands the values over after
-  # instantiation, so an echo would carry the first milliseconds' glide).
-  "$tool" info --plugin "$bundle" > "$work/info.json" 2> /dev/null
-  for how in at set; do
-    asked all-args "$work/info.json" "$how" "$work/all.args"
-    mapfile -t all_args < "$work/all.args"
-    for format in vst3 lv2; do
-      plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
-      "$tool" render --plugin "$plugin" "${all_args[@]}" --seconds 1.5 --out "$work/$format.wav" 2> /dev/null
-    done
-    lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "all 91 parameters by --$how: LV2 sounds as VST3" $?
-  done
-  # A render through LV2 reports no error.
-  ! grep -qi "error" "$work/lv2.err" && grep -q "^rendered " "$work/lv2.err"; check "an LV2 render prints no error line" $?
-  # A factory preset through both formats. Its effects are off here: an LV2
-  # host hands the values over after instantiation, so the first milliseconds
-  # glide from the defaults, and an echo or a reverb would carry that glide into
-  # the part compared.
-  for format in vst3 lv2; do
-    plugin="$bundle"; [ "$format" = lv2 ] && plugin="$lv2"
-    "$tool" render --plugin "$plugin" --preset "$("$tool" --list-presets | sed -n 5p)" --set bypass=1 --seconds 1 \
-      --out "$work/$format.wav" 2> /dev/null
-  done
-  lv2_sounds_as "$work/vst3.wav" "$work/lv2.wav"; check "a preset through LV2 sounds as through VST3" $?
-else
-  # The build makes the LV2 bundle beside the VST3: its absence is a fault,
-  # not a reason to skip the comparisons silently.
-  false; check "the LV2 bundle beside the VST3 ($lv2)" $?
-fi
-
-# The CLAP module sounds as the VST3 through the tool's CLAP host: the same
-# skewed parameters by --set and by --at, every parameter at once, and a
-# preset with its effects on. A CLAP host spans each range linearly, so a value
-# may be a rounding apart from the VST3's: a difference far below hearing
-# (1e-5) is all that is allowed.
 clap="$(dirname "$(dirname "$bundle")")/CLAP/Corvane.clap"
-if [ -f "$clap" ]; then
-  clap_sounds_as() { asked compare at-most 1e-5 "$1" "$2"; }
-  for row in "cutoff=799.73" "ampA=0.3" "detune=5 unison=3" "osc2Semis=7" "lfo2Rate=5 lfo2Depth=0.6" "outputGain=1.7"; do
-    for how in set at; do
-      args=()
-      for assignment in $row; do
-        if [ "$how" = set ]; then args+=(--set "$assignment"); else args+=(--at 0.05 "$assignment"); fi
-      done
-      for format in vst3 clap; do
-        plugin="$bundle"; [ "$format" = clap ] && plugin="$clap"
-        "$tool" render --plugin "$plugin" --set resonance=0.5 "${args[@]}" --seconds 1 --out "$work/$format.wav" 2> /dev/null
-      done
-      clap_sounds_as "$work/vst3.wav" "$work/clap.wav"; check "$row by --$how: CLAP sounds as VST3" $?
-    done
+[ -d "$lv2" ]; check "the LV2 bundle beside the VST3 ($lv2)" $?
+[ -f "$clap" ]; check "the CLAP module beside the VST3 ($clap)" $?
+"$tool" info --plugin "$bundle" > "$work/info.json" 2> /dev/null
+for how in at set; do asked all-args "$work/info.json" "$how" "$work/all-$how.args"; done
+# Renders the VST3 and FORMAT with the same arguments, and compares.
+sounds_as_vst3() { # format allowed name render-arguments...
+  local format="$1" allowed="$2" name="$3" plugin="$lv2"
+  shift 3
+  [ "$format" = clap ] && plugin="$clap"
+  "$tool" render --plugin "$bundle" "$@" --out "$work/vst3.wav" 2> /dev/null
+  "$tool" render --plugin "$plugin" "$@" --out "$work/$format.wav" 2> "$work/$format.err"
+  asked compare at-most "$allowed" "$work/vst3.wav" "$work/$format.wav"
+  check "$name: ${format^^} sounds as VST3" $?
+}
+# Each row: the format, the difference allowed, the context set first, then
+# the skewed parameter set by --set and, in a second render, by --at 0.05.
+rows=(
+  "lv2 1e-4|resonance=0.5 bypass=1|cutoff=799.73" "lv2 1e-4|resonance=0.5 bypass=1|ampA=0.3"
+  "lv2 1e-4|resonance=0.5 bypass=1 unison=3|detune=5" "lv2 1e-4|resonance=0.5 bypass=1|filterD=2"
+  "lv2 1e-4|resonance=0.5 bypass=1|osc2Semis=7" "lv2 1e-4|resonance=0.5 bypass=1|osc2Cents=-30"
+  "lv2 1e-4|resonance=0.5 bypass=1 lfo2Depth=0.6|lfo2Rate=5"
+  "lv2 1e-4|resonance=0.5 reverbMix=0.5 bypass=0|reverbPreDelay=120"
+  "lv2 1e-4|resonance=0.5 delayMix=0.5 bypass=0|delayHigh=2500" "lv2 1e-4|resonance=0.5 bypass=1|outputGain=1.7"
+  "clap 1e-5|resonance=0.5|cutoff=799.73" "clap 1e-5|resonance=0.5|ampA=0.3" "clap 1e-5|resonance=0.5 unison=3|detune=5"
+  "clap 1e-5|resonance=0.5|osc2Semis=7" "clap 1e-5|resonance=0.5 lfo2Depth=0.6|lfo2Rate=5"
+  "clap 1e-5|resonance=0.5|outputGain=1.7"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r format_allowed context assignment <<< "$row"
+  read -r format allowed <<< "$format_allowed"
+  context_args=()
+  for c in $context; do context_args+=(--set "$c"); done
+  sounds_as_vst3 "$format" "$allowed" "$assignment by --set" "${context_args[@]}" --set "$assignment" --seconds 1
+  sounds_as_vst3 "$format" "$allowed" "$assignment by --at" "${context_args[@]}" --at 0.05 "$assignment" --seconds 1
+done
+# Every parameter at once, set away from its default (floats at 0.3 of their
+# range, choices at their second item, switches on): by --at with the effects
+# on (the values arrive mid-render in every format), and by --set with the
+# effects bypassed. Then a factory preset.
+for format_allowed in "lv2 1e-4" "clap 1e-5"; do
+  read -r format allowed <<< "$format_allowed"
+  for how in at set; do
+    mapfile -t all_args < "$work/all-$how.args"
+    sounds_as_vst3 "$format" "$allowed" "all 91 parameters by --$how" "${all_args[@]}" --seconds 1.5
   done
-  mapfile -t all_args < "$work/all.args"
-  for format in vst3 clap; do
-    plugin="$bundle"; [ "$format" = clap ] && plugin="$clap"
-    "$tool" render --plugin "$plugin" "${all_args[@]}" --seconds 1.5 --out "$work/$format.wav" 2> /dev/null
-    "$tool" render --plugin "$plugin" --preset "Pad / Ocean Memory" --seconds 2 --out "$work/$format-preset.wav" \
-      2> "$work/$format.err"
-  done
-  clap_sounds_as "$work/vst3.wav" "$work/clap.wav"; check "all 91 parameters: CLAP sounds as VST3" $?
-  clap_sounds_as "$work/vst3-preset.wav" "$work/clap-preset.wav"; check "a preset: CLAP sounds as VST3" $?
-  ! grep -qi "error" "$work/clap.err" && grep -q "^rendered " "$work/clap.err"; check "a CLAP render prints no error line" $?
-  # A state saved through one format restores through the other: a VST3 host
-  # state into the CLAP module, the CLAP module's state (the plug-in's own, as
-  # the standalone program saves it too) into the VST3; each sounds exactly as
-  # the same state restored in its own format.
-  "$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 1 --out "$work/vst3-a.wav" 2> /dev/null
-  "$tool" render --plugin "$clap" --state-in "$work/a.state" --seconds 1 --out "$work/clap-a.wav" 2> /dev/null
-  check "a VST3 state restores into the CLAP module" $?
-  asked compare at-most 0 "$work/vst3-a.wav" "$work/clap-a.wav"; check "... and sounds as in the VST3" $?
-  "$tool" render --plugin "$clap" --preset "Chord / Trance Lantern" --set cutoff=900 --seconds 0.2 --out "$work/c.wav" \
-    --state-out "$work/clap.state" 2> /dev/null
-  "$tool" render --plugin "$clap" --state-in "$work/clap.state" --seconds 1 --out "$work/clap-c.wav" 2> /dev/null
-  "$tool" render --plugin "$bundle" --state-in "$work/clap.state" --seconds 1 --out "$work/vst3-c.wav" 2> /dev/null
-  check "a CLAP state restores into the VST3 module" $?
-  asked compare at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and sounds as in the CLAP" $?
-  "$tool" render --plugin "$bundle" --seconds 1 --out "$work/defaults.wav" 2> /dev/null
-  sounds_unlike "$work/vst3-c.wav" "$work/defaults.wav"; check "... and unlike the defaults" $?
-else
-  echo "FAIL: no CLAP module at $clap"; failures=$((failures + 1))
-fi
+done
+sounds_as_vst3 lv2 1e-4 "a preset with its effects bypassed" --preset "$("$tool" --list-presets | sed -n 5p)" \
+  --set bypass=1 --seconds 1
+sounds_as_vst3 clap 1e-5 "a preset with its effects" --preset "Pad / Ocean Memory" --seconds 2
+for format in lv2 clap; do
+  ! grep -qi "error" "$work/$format.err" && grep -q "^rendered " "$work/$format.err"
+  check "a ${format^^} render prints no error line" $?
+done
+
+# A state saved through one format restores through the other: a VST3 host
+# state into the CLAP module, the CLAP module's state (the plug-in's own, as
+# the standalone program saves it too) into the VST3; each sounds exactly as
+# the same state restored in its own format.
+"$tool" render --plugin "$bundle" --state-in "$work/a.state" --seconds 1 --out "$work/vst3-a.wav" 2> /dev/null
+"$tool" render --plugin "$clap" --state-in "$work/a.state" --seconds 1 --out "$work/clap-a.wav" 2> /dev/null
+check "a VST3 state restores into the CLAP module" $?
+asked compare at-most 0 "$work/vst3-a.wav" "$work/clap-a.wav"; check "... and sounds as in the VST3" $?
+"$tool" render --plugin "$clap" --preset "Chord / Trance Lantern" --set cutoff=900 --seconds 0.2 --out "$work/c.wav" \
+  --state-out "$work/clap.state" 2> /dev/null
+"$tool" render --plugin "$clap" --state-in "$work/clap.state" --seconds 1 --out "$work/clap-c.wav" 2> /dev/null
+"$tool" render --plugin "$bundle" --state-in "$work/clap.state" --seconds 1 --out "$work/vst3-c.wav" 2> /dev/null
+check "a CLAP state restores into the VST3 module" $?
+asked compare at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and sounds as in the CLAP" $?
+"$tool" render --plugin "$bundle" --seconds 1 --out "$work/defaults.wav" 2> /dev/null
+sounds_unlike "$work/vst3-c.wav" "$work/defaults.wav"; check "... and unlike the defaults" $?
 
 # A render needs no display and is not ended by one going away: an X server
 # is on DISPLAY when the render starts and is gone before it ends.
