@@ -20,6 +20,13 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 log() { printf '[bootstrap] %s\n' "$*" >&2; }
 
+# A fetched tree is ready when its mark holds the digest of what made it: the
+# pinned versions it was fetched at and every patch applied to it (a Debian
+# revision's own patches come with the revision, so its pin covers them). A
+# changed pin or patch changes the digest, and the tree is made again.
+digest() { sha256sum | cut -d' ' -f1; }
+is_ready() { [ -f "$1/.corvane-ready" ] && [ "$(cat "$1/.corvane-ready")" = "$2" ]; }
+
 # --- 1. Debian packages -------------------------------------------------------
 packages=(cmake ninja-build g++ ccache pkg-config libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
@@ -91,11 +98,14 @@ fetch_juce_source() {
 
 # --- 3. JUCE ------------------------------------------------------------------
 # Debian's patch series, then ours (scripts/juce-patches/series). The ready
-# mark holds a digest of our patches, so a changed patch rebuilds the tree.
+# mark covers the pinned source package and our patches.
 juce_dir="$cache/JUCE-$JUCE_VERSION"
 our_patches="$here/juce-patches"
-patch_digest="$(cd "$our_patches" && cat series $(grep -v '^#' series) | sha256sum | cut -d' ' -f1)"
-if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" != "$patch_digest" ]; then
+juce_digest="$( {
+  echo "juce $JUCE_VERSION $JUCE_UPSTREAM $JUCE_DEB_VERSION"
+  cd "$our_patches" && cat series $(grep -v '^#' series)
+} | digest)"
+if ! is_ready "$juce_dir" "$juce_digest"; then
   setup_private_apt
   work="$cache/juce-src"
   rm -rf "$work" "$juce_dir"
@@ -133,15 +143,16 @@ if [ ! -f "$juce_dir/.corvane-ready" ] || [ "$(cat "$juce_dir/.corvane-ready")" 
   mv "$work/JUCE-$JUCE_VERSION" "$juce_dir"
   rm -rf "$work"
   printf '%s\n' "$juce_deb_version" > "$juce_dir/.corvane-source"
-  printf '%s\n' "$patch_digest" > "$juce_dir/.corvane-ready"
+  printf '%s\n' "$juce_digest" > "$juce_dir/.corvane-ready"
   log "JUCE ready in $juce_dir (source package juce=$juce_deb_version)"
 fi
 
 # --- 4. Steinberg's VST3 validator --------------------------------------------
-validator="$cache/vst3sdk-$VST3SDK_UPSTREAM/build/bin/Release/validator"
-if [ ! -x "$validator" ]; then
+sdkroot="$cache/vst3sdk-$VST3SDK_UPSTREAM"
+validator="$sdkroot/build/bin/Release/validator"
+vst3sdk_digest="$(echo "vst3sdk $VST3SDK_UPSTREAM $VST3SDK_DEB_VERSION" | digest)"
+if [ ! -x "$validator" ] || ! is_ready "$sdkroot" "$vst3sdk_digest"; then
   setup_private_apt
-  sdkroot="$cache/vst3sdk-$VST3SDK_UPSTREAM"
   rm -rf "$sdkroot"
   mkdir -p "$sdkroot/dl" "$sdkroot/sdk"
   log "downloading vst3sdk=$VST3SDK_DEB_VERSION"
@@ -160,6 +171,7 @@ if [ ! -x "$validator" ]; then
     -DSMTG_RUN_VST_VALIDATOR=OFF > "$sdkroot/configure.log" 2>&1 || { cat "$sdkroot/configure.log"; exit 1; }
   cmake --build "$sdkroot/build" --target validator > "$sdkroot/build.log" 2>&1 || { tail -50 "$sdkroot/build.log"; exit 1; }
   rm -rf "$sdkroot/dl"
+  printf '%s\n' "$vst3sdk_digest" > "$sdkroot/.corvane-ready"
   log "validator ready: $validator"
 fi
 
@@ -169,7 +181,8 @@ fi
 # tarball only, checked against the SHA-256 in Debian's source index. Nothing
 # of them is committed.
 clap_dir="$cache/clap-headers-$CLAP_DPF_UPSTREAM"
-if [ ! -f "$clap_dir/include/clap/entry.h" ]; then
+clap_digest="$(echo "dpf-plugins $CLAP_DPF_UPSTREAM $CLAP_DPF_DEB_VERSION" | digest)"
+if [ ! -f "$clap_dir/include/clap/entry.h" ] || ! is_ready "$clap_dir" "$clap_digest"; then
   setup_private_apt
   clap_file="dpf-plugins_${CLAP_DPF_UPSTREAM}.orig.tar.xz"
   read -r clap_pool clap_sha < <(apt-cache "${apt_opts[@]}" showsrc dpf-plugins | awk -v v="$CLAP_DPF_DEB_VERSION" -v f="$clap_file" '
@@ -193,6 +206,7 @@ if [ ! -f "$clap_dir/include/clap/entry.h" ]; then
   rm -rf "$clap_dir" && mkdir -p "$clap_dir/include"
   mv "$work"/DPF-Plugins-*/dpf/distrho/src/clap "$clap_dir/include/clap"
   rm -rf "$work"
+  printf '%s\n' "$clap_digest" > "$clap_dir/.corvane-ready"
   log "CLAP headers ready in $clap_dir"
 fi
 
