@@ -4,8 +4,8 @@
 //
 //   corvane-bench [--quick] [--only SCENARIO]    JSON on stdout, a table on stderr
 
+#include "plugin/OfflineProcessor.h"
 #include "plugin/PluginProcessor.h"
-#include "tools/common/OfflineProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,7 +26,7 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-using corvane::tools::setParameter;
+using corvane::offline::setParameter;
 
 struct Scenario
 {
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     const std::vector<Scenario> scenarios = {
         { "idle", 0, 1, {}, {} },
         // Silence a minute after a chord: the tails have died away, but the reverb's never quite
-        // reaches 0, so it keeps running while the other stages rest (see the README).
+        // reaches 0, so it keeps running while the other stages rest (see docs/PERFORMANCE.md).
         { "idle-after-chord", 0, 1, {}, { 57, 60, 64, 67 }, 60.0 },
         { "one-voice", 1, 1, {}, { 60 } },
         // The voice alone, the effects bypassed: with one-voice, shows where its time goes.

@@ -3,10 +3,10 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/TempoPlayHead.h"
 
-namespace corvane::tools
+/** Driving the processor offline, as the manual tool, the benchmark and the
+    tests do: parameters set as a host sets them, and blocks rendered. */
+namespace corvane::offline
 {
-
-using corvane::TempoPlayHead;
 
 /** Sets a parameter by ID to a value in its own units, as a host would. */
 inline void setParameter(CorvaneAudioProcessor& processor, const juce::String& id, float value)
@@ -48,4 +48,4 @@ inline juce::AudioBuffer<float> renderOffline(CorvaneAudioProcessor& processor, 
     return out;
 }
 
-} // namespace corvane::tools
+} // namespace corvane::offline

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "plugin/OfflineProcessor.h"
 #include "plugin/PluginProcessor.h"
 #include "support/Internals.h"
-#include "tools/common/OfflineProcessor.h"
 
 #include <memory>
 
 namespace corvane::test
 {
 
-using tools::TempoPlayHead;
+using corvane::TempoPlayHead;
 
 /** Sets a parameter by ID to a value in its own units, as a host would. */
-inline void setParam(CorvaneAudioProcessor& processor, const char* id, float value) { tools::setParameter(processor, id, value); }
+inline void setParam(CorvaneAudioProcessor& processor, const char* id, float value)
+{
+    offline::setParameter(processor, id, value);
+}
 
 inline float getParam(const CorvaneAudioProcessor& processor, const char* id)
 {
@@ -53,16 +56,16 @@ struct Harness
                                     bool beforeOutputStage = false)
     {
         juce::AudioBuffer<float> out(2, numSamples);
-        tools::forEachBlock(numSamples, blockSize, midi,
-                            [&](int start, int length, juce::MidiBuffer& blockMidi)
-                            {
-                                if (beforeOutputStage)
-                                    runBeforeOutputStage(length, blockMidi);
-                                else
-                                    run(length, blockMidi);
-                                for (int c = 0; c < 2; ++c)
-                                    out.copyFrom(c, start, buffer, c, 0, length);
-                            });
+        offline::forEachBlock(numSamples, blockSize, midi,
+                              [&](int start, int length, juce::MidiBuffer& blockMidi)
+                              {
+                                  if (beforeOutputStage)
+                                      runBeforeOutputStage(length, blockMidi);
+                                  else
+                                      run(length, blockMidi);
+                                  for (int c = 0; c < 2; ++c)
+                                      out.copyFrom(c, start, buffer, c, 0, length);
+                              });
         return out;
     }
 

@@ -1,6 +1,6 @@
 #include "Sounds.h"
 
-#include "tools/common/OfflineProcessor.h"
+#include "plugin/OfflineProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -21,13 +21,13 @@ std::vector<float> render(const std::vector<Setting>& settings, const std::vecto
                           const juce::String& preset)
 {
     CorvaneAudioProcessor processor;
-    tools::TempoPlayHead tempo(120.0);
+    TempoPlayHead tempo(120.0);
     processor.setPlayHead(&tempo);
     processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
     if (preset.isNotEmpty())
         processor.applyFactoryPreset(preset);
     for (const auto& s : settings)
-        tools::setParameter(processor, idOf(s.parameter), s.value);
+        offline::setParameter(processor, idOf(s.parameter), s.value);
     processor.prepareToPlay(sampleRate, blockSize);
 
     juce::MidiBuffer midi;
@@ -37,7 +37,7 @@ std::vector<float> render(const std::vector<Setting>& settings, const std::vecto
         midi.addEvent(juce::MidiMessage::noteOff(1, n.note), static_cast<int>(n.off * sampleRate));
     }
     const int total = static_cast<int>(seconds * sampleRate);
-    const auto out = tools::renderOffline(processor, total, midi, blockSize);
+    const auto out = offline::renderOffline(processor, total, midi, blockSize);
     return { out.getReadPointer(0), out.getReadPointer(0) + total };
 }
 
