@@ -36,6 +36,8 @@ struct Scenario
     std::function<void(CorvaneAudioProcessor&)> setUp;
     std::vector<int> notes;
     double settleSeconds = 0.0; // > 0: the notes are released after the warm-up and left to ring this long
+    int pieceLength = 0;        // > 0: each block played in pieces of this many samples with the cutoff set
+                                // before each, as a CLAP host's parameter events cut a block
 };
 
 struct Result
@@ -75,9 +77,23 @@ double runOnce(const Scenario& s, double seconds)
     }
 
     const int blocks = static_cast<int>(seconds * sampleRate / blockSize);
+    auto* cutoff = p.getRawParameters()[static_cast<size_t>(corvane::indexOf(corvane::Param::cutoff))];
     const double start = threadCpuSeconds();
     for (int b = 0; b < blocks; ++b)
-        p.processBlock(buffer, midi);
+    {
+        if (s.pieceLength <= 0)
+        {
+            p.processBlock(buffer, midi);
+            continue;
+        }
+        for (int from = 0; from < blockSize; from += s.pieceLength)
+        {
+            // The value as the CLAP module sets it from a host's event: straight into the parameter's atomic.
+            cutoff->store(from % (2 * s.pieceLength) == 0 ? 1800.0f : 2200.0f, std::memory_order_relaxed);
+            juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), 2, from, std::min(s.pieceLength, blockSize - from));
+            p.processBlock(piece, midi);
+        }
+    }
     const double cpu = std::max(1e-9, threadCpuSeconds() - start);
     return blocks * blockSize / sampleRate / cpu;
 }
@@ -119,8 +135,10 @@ double runEffectsOnce(double seconds)
     }
 
     CorvaneAudioProcessor defaults; // the default patch's parameter values
-    const auto settings = corvane::makeEffectsSettings(defaults.getRawParameters(), 120.0f);
-    corvane::EffectsChain effects(corvane::effectsSampleSources(defaults.getRawParameters()));
+    corvane::ParameterValues values;
+    values.read(defaults.getRawParameters());
+    const auto settings = corvane::makeEffectsSettings(values, 120.0f);
+    corvane::EffectsChain effects;
     effects.prepare(sampleRate, blockSize, settings);
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     const auto runBlock = [&](int b)
@@ -190,11 +208,15 @@ int main(int argc, char** argv)
         setParameter(p, "unison", 7.0f);
         setParameter(p, "detune", 30.0f);
     };
-    const auto fullLoad = [unison7](CorvaneAudioProcessor& p)
+    const auto effectsOn = [](CorvaneAudioProcessor& p)
     {
-        unison7(p);
         for (const char* id : { "chorusMix", "phaserMix", "delayMix", "reverbMix" })
             setParameter(p, id, 0.5f);
+    };
+    const auto fullLoad = [unison7, effectsOn](CorvaneAudioProcessor& p)
+    {
+        unison7(p);
+        effectsOn(p);
     };
     const auto chord = std::vector<int>{ 57, 60, 64, 67 };
     const std::vector<Scenario> scenarios = {
@@ -206,6 +228,10 @@ int main(int argc, char** argv)
         // The voice alone, the effects bypassed: with one-voice, shows where its time goes.
         { "one-voice-dry", 1, 1, [](CorvaneAudioProcessor& p) { setParameter(p, "bypass", 1.0f); }, { 60 } },
         { "poly16", 16, 1, {}, sixteenNotes() },
+        // The effects on, then the same with a parameter change every 32 samples (a CLAP host's
+        // automation): what a block's setup costs when it is paid per piece.
+        { "poly16-fx", 16, 1, effectsOn, sixteenNotes() },
+        { "poly16-fx-split32", 16, 1, effectsOn, sixteenNotes(), 0.0, 32 },
         { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
         { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
         { "poly16-unison7-svf", 16, 7,

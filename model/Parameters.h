@@ -211,6 +211,27 @@ using RawParameters = std::array<std::atomic<float>*, numParameters>;
 /** A parameter's atomic raw value among them. */
 inline std::atomic<float>* rawOf(const RawParameters& raw, Param p) noexcept { return raw[static_cast<size_t>(indexOf(p))]; }
 
+/** Every parameter's value in its own units, as the audio thread reads them
+    once for a block (or a piece of one): the record the engine's, the
+    arpeggiator's, the effects' and the output stage's settings are built
+    from, so that no stage reads the parameter state itself. A value the host
+    changes during the block is heard from the next one. */
+struct ParameterValues
+{
+    std::array<float, numParameters> values{};
+
+    float operator[](Param p) const noexcept { return values[static_cast<size_t>(indexOf(p))]; }
+    /** A switch's state. */
+    bool isOn(Param p) const noexcept { return (*this)[p] > 0.5f; }
+
+    /** Loads every value from the parameter state's atomics (audio thread). */
+    void read(const RawParameters& raw) noexcept
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = raw[i]->load(std::memory_order_relaxed);
+    }
+};
+
 /** The 91 parameter IDs in creation order. */
 extern const std::array<const char*, numParameters> parameterIds;
 

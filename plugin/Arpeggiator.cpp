@@ -76,13 +76,13 @@ void Arpeggiator::releaseWhenOff(NoteTarget& target)
     }
 }
 
-ArpMode Arpeggiator::mode() const noexcept { return choiceOf<ArpMode>(sources.mode->load(std::memory_order_relaxed)); }
+ArpMode Arpeggiator::mode() const noexcept { return pattern.mode; }
 
 float Arpeggiator::currentStepLevel() const noexcept
 {
     // The counter moves right after a step starts, so the sounding step is the one before it.
     const int slot = (((arpStepIndex + 15) % 16) + 16) % 16;
-    return sources.stepLevels[static_cast<size_t>(slot)]->load(std::memory_order_relaxed);
+    return pattern.stepLevels[static_cast<size_t>(slot)];
 }
 
 int Arpeggiator::heldNoteList(std::array<int, 128>& list) const noexcept

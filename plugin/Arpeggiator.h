@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,14 +34,15 @@ public:
 class Arpeggiator
 {
 public:
-    /** The parameters read at each use, as raw values: the mode and the step levels. */
-    struct Sources
+    /** The block's mode and step levels (0..1 each). */
+    struct Pattern
     {
-        const std::atomic<float>* mode = nullptr;
-        std::array<const std::atomic<float>*, 16> stepLevels{};
+        ArpMode mode = ArpMode::up;
+        std::array<float, 16> stepLevels{};
     };
 
-    explicit Arpeggiator(const Sources& parameterSources) noexcept : sources(parameterSources) {}
+    /** The pattern of the block to come, set before its keys and steps (audio thread). */
+    void setPattern(const Pattern& blockPattern) noexcept { pattern = blockPattern; }
 
     /** Forgets the held and latched keys and the notes it started (the engine
         has silenced every voice), restarts the steps at 0 and the gate cycle;
@@ -98,7 +98,7 @@ private:
     void releaseStepNotes(NoteTarget& target);
     void releaseStartedNotes(NoteTarget& target);
 
-    Sources sources;
+    Pattern pattern;
     std::array<bool, 128> heldNotes{};
     std::array<float, 128> noteVelocities{};
     uint32_t arpRandomState = 0x87654321u;

@@ -25,30 +25,22 @@ bool isSilent(const float* left, const float* right, int numSamples) noexcept
 }
 } // namespace
 
-EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) noexcept
+EffectsBlockSettings makeEffectsSettings(const ParameterValues& values, float bpm) noexcept
 {
-    const auto value = [&raw](Param p) { return rawOf(raw, p)->load(std::memory_order_relaxed); };
     EffectsBlockSettings s;
-    s.phaserMixFraction = value(Param::phaserMix);
-    s.reverbRoomSize = macro::reverbRoomSize(value(Param::reverbSize), value(Param::space));
-    s.reverbDamping = clamp01(value(Param::reverbDamp));
-    s.reverbWidth = macro::reverbWidth(value(Param::reverbWidth), value(Param::width));
-    s.preDelayMs = value(Param::reverbPreDelay);
-    s.delaySeconds = 60.0f / bpm * beatsOf(choiceOf<SyncDivision>(value(Param::delayDivision)));
+    s.phaserMixFraction = values[Param::phaserMix];
+    s.reverbRoomSize = macro::reverbRoomSize(values[Param::reverbSize], values[Param::space]);
+    s.reverbDamping = clamp01(values[Param::reverbDamp]);
+    s.reverbWidth = macro::reverbWidth(values[Param::reverbWidth], values[Param::width]);
+    s.preDelayMs = values[Param::reverbPreDelay];
+    s.delaySeconds = 60.0f / bpm * beatsOf(choiceOf<SyncDivision>(values[Param::delayDivision]));
+    s.chorusMixFraction = values[Param::chorusMix];
+    s.delayFeedback = values[Param::delayFeedback];
+    s.delayMixFraction = macro::delayMix(values[Param::delayMix], values[Param::space]);
+    s.delayLowHz = values[Param::delayLow];
+    s.delayHighHz = values[Param::delayHigh];
+    s.reverbMixFraction = macro::reverbMix(values[Param::reverbMix], values[Param::space]);
     return s;
-}
-
-EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept
-{
-    EffectsSampleSources sources;
-    sources.chorusMix = rawOf(raw, Param::chorusMix);
-    sources.delayFeedback = rawOf(raw, Param::delayFeedback);
-    sources.delayMix = rawOf(raw, Param::delayMix);
-    sources.delayLowHz = rawOf(raw, Param::delayLow);
-    sources.delayHighHz = rawOf(raw, Param::delayHigh);
-    sources.reverbMix = rawOf(raw, Param::reverbMix);
-    sources.space = rawOf(raw, Param::space);
-    return sources;
 }
 
 void EffectsChain::applySettings(const EffectsBlockSettings& settings) noexcept
@@ -105,7 +97,7 @@ CORVANE_BLOCK_STEP void EffectsChain::chorusSilentBlock(float* left, float* righ
         const int count = std::min(chunkLength, numSamples - from);
         float mix[chunkLength];
         for (int i = 0; i < count; ++i)
-            mix[i] = sample(sampleSources.chorusMix);
+            mix[i] = block.chorusMixFraction;
         if (chorus.isResting())
             chorus.skip(left + from, right + from, mix, count);
         else
@@ -127,12 +119,11 @@ CORVANE_BLOCK_STEP void EffectsChain::modulateAndDelay(float* left, float* right
     for (int n = from; n < to; ++n)
     {
         if (plan.fused)
-            chorus.processStretchSample(left + n, right + n, sample(sampleSources.chorusMix));
+            chorus.processStretchSample(left + n, right + n, block.chorusMixFraction);
         if (!plan.phaserRests)
             phaser.processSample(running, left[n], right[n]);
-        delay.processStretchSample(left + n, right + n, sample(sampleSources.delayFeedback),
-                                   macro::delayMix(sample(sampleSources.delayMix), sample(sampleSources.space)),
-                                   sample(sampleSources.delayLowHz), sample(sampleSources.delayHighHz));
+        delay.processStretchSample(left + n, right + n, block.delayFeedback, block.delayMixFraction, block.delayLowHz,
+                                   block.delayHighHz);
     }
     phaser.endStretch(running);
     delay.endStretch();
@@ -149,7 +140,7 @@ CORVANE_BLOCK_STEP void EffectsChain::reverbAndSaturate(float* left, float* righ
         reverb.processBlock(left + from, right + from, to - from);
     for (int n = from; n < to; ++n)
     {
-        const float q = macro::reverbMix(sample(sampleSources.reverbMix), sample(sampleSources.space));
+        const float q = block.reverbMixFraction;
         left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
         right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
     }
@@ -186,6 +177,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
     // chorus first, and the stages after it rest in order: the delay only behind
     // a resting phaser, the reverb only behind a resting delay (its tail, once
     // sounded, never quite reaches 0); the saturation rests wherever its input is silent.
+    block = settings;
     const bool fused = !isSilent(left, right, numSamples);
     if (!fused)
         chorusSilentBlock(left, right, numSamples);

@@ -8,8 +8,6 @@
 #include "effects/StereoPhaser.h"
 #include "model/Parameters.h"
 
-#include <atomic>
-
 namespace corvane
 {
 
@@ -18,36 +16,28 @@ namespace test
 struct Internals; // tests/support/Internals.h: what tests read inside
 }
 
-/** The effect settings that hold for a block, read once at its start. */
+/** The effect settings for a block, from the block's parameter values. */
 struct EffectsBlockSettings
 {
+    // Set into the stages at the block's start.
     float phaserMixFraction = 0.0f; // 0..1
     float reverbRoomSize = 0.55f;   // 0..1, with the Space macro
     float reverbDamping = 0.4f;     // 0..1
     float reverbWidth = 1.0f;       // 0..1, with the Width macro
     float preDelayMs = 20.0f;       // 0..200
     float delaySeconds = 0.25f;     // the echo time for the block's tempo and division
+    // Given to the stages at every sample of the block.
+    float chorusMixFraction = 0.0f; // 0..1
+    float delayFeedback = 0.0f;     // 0..0.92
+    float delayMixFraction = 0.0f;  // 0..1, with the Space macro
+    float delayLowHz = 0.0f;        // the feedback band's lower corner
+    float delayHighHz = 0.0f;       // its upper corner
+    float reverbMixFraction = 0.0f; // 0..1, with the Space macro
 };
 
-/** The effect parameters read at every sample, so that automation inside a block
-    acts at once: raw parameter values (own units). */
-struct EffectsSampleSources
-{
-    const std::atomic<float>* chorusMix = nullptr;     // 0..1
-    const std::atomic<float>* delayFeedback = nullptr; // 0..0.92
-    const std::atomic<float>* delayMix = nullptr;      // 0..1
-    const std::atomic<float>* delayLowHz = nullptr;    // the feedback band's lower corner
-    const std::atomic<float>* delayHighHz = nullptr;   // its upper corner
-    const std::atomic<float>* reverbMix = nullptr;     // 0..1
-    const std::atomic<float>* space = nullptr;         // the Space macro, 0..1
-};
-
-/** The block's settings from the parameters, with the effect-side macro laws
-    (Space, Width) applied; bpm: the block's tempo. */
-EffectsBlockSettings makeEffectsSettings(const RawParameters& raw, float bpm) noexcept;
-
-/** The parameters the effects read at every sample. */
-EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
+/** The block's settings from its parameter values, with the effect-side
+    macro laws (Space, Width) applied; bpm: the block's tempo. */
+EffectsBlockSettings makeEffectsSettings(const ParameterValues& values, float bpm) noexcept;
 
 /** The effects after the voices: the stereo chorus, the phaser, the ping-pong
     delay, the pre-delayed reverb with its mix and the two-times oversampled tanh. A stage
@@ -57,8 +47,6 @@ EffectsSampleSources effectsSampleSources(const RawParameters& raw) noexcept;
 class EffectsChain
 {
 public:
-    explicit EffectsChain(const EffectsSampleSources& sources) noexcept : sampleSources(sources) {}
-
     /** Sample rate in Hz and the longest block to come; sizes and clears every
         stage. The stages start at the given settings, not gliding to them. */
     void prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current);
@@ -88,9 +76,7 @@ private:
     inline void modulateAndDelay(float* left, float* right, int from, int to, float delaySeconds, const BlockPlan& plan) noexcept;
     inline void reverbAndSaturate(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
     inline void endBlock(int numSamples, const BlockPlan& plan) noexcept;
-    float sample(const std::atomic<float>* source) const noexcept { return source->load(std::memory_order_relaxed); }
-
-    EffectsSampleSources sampleSources;
+    EffectsBlockSettings block; // the settings of the block being processed
     StereoChorus chorus;
     StereoPhaser phaser; // JUCE's phaser, sample for sample
     PingPongDelay delay;

@@ -23,13 +23,13 @@ RawParameters bindParameters(juce::AudioProcessorValueTreeState& state)
     return raw;
 }
 
-Arpeggiator::Sources arpeggiatorSources(const RawParameters& raw)
+Arpeggiator::Pattern arpeggiatorPattern(const ParameterValues& values) noexcept
 {
-    Arpeggiator::Sources sources;
-    sources.mode = rawOf(raw, Param::arpMode);
+    Arpeggiator::Pattern pattern;
+    pattern.mode = choiceOf<ArpMode>(values[Param::arpMode]);
     for (int k = 0; k < 16; ++k)
-        sources.stepLevels[static_cast<size_t>(k)] = rawOf(raw, stepParam(k));
-    return sources;
+        pattern.stepLevels[static_cast<size_t>(k)] = values[stepParam(k)];
+    return pattern;
 }
 
 } // namespace
@@ -37,7 +37,6 @@ Arpeggiator::Sources arpeggiatorSources(const RawParameters& raw)
 CorvaneAudioProcessor::CorvaneAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, corvane::stateRootTag, createParameterLayout()), rawParameters(bindParameters(apvts)),
-      arpeggiator(arpeggiatorSources(rawParameters)), effects(effectsSampleSources(rawParameters)),
       outputStage(scopeBuffer, scopeWritePosition)
 {
     addListener(this);
@@ -59,11 +58,12 @@ const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
 void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
+    blockValues.read(rawParameters);
     engine.prepare(currentSampleRate);
-    effects.prepare(currentSampleRate, maximumExpectedSamplesPerBlock, makeEffectsSettings(rawParameters, currentBpm));
+    effects.prepare(currentSampleRate, maximumExpectedSamplesPerBlock, makeEffectsSettings(blockValues, currentBpm));
     cutoffSmoother.reset(sampleRate, 0.015);
-    cutoffSmoother.setCurrentAndTargetValue(rawValue(Param::cutoff));
-    outputStage.prepare(sampleRate, rawValue(Param::outputGain));
+    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
+    outputStage.prepare(sampleRate, blockValues[Param::outputGain]);
     arpeggiator.reset(); // the engine's prepare silenced every voice
 }
 
@@ -71,10 +71,11 @@ void CorvaneAudioProcessor::releaseResources() {}
 
 void CorvaneAudioProcessor::reset()
 {
+    blockValues.read(rawParameters);
     engine.reset();
-    effects.reset(makeEffectsSettings(rawParameters, currentBpm));
-    cutoffSmoother.setCurrentAndTargetValue(rawValue(Param::cutoff));
-    outputStage.prepare(currentSampleRate, rawValue(Param::outputGain));
+    effects.reset(makeEffectsSettings(blockValues, currentBpm));
+    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
+    outputStage.prepare(currentSampleRate, blockValues[Param::outputGain]);
     arpeggiator.reset();
 }
 
@@ -91,8 +92,8 @@ void CorvaneAudioProcessor::audioProcessorParameterChangeGestureEnd(juce::AudioP
 
 EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 {
-    const auto raw = [this](Param p) { return rawValue(p); };
-    const auto on = [this](Param p) { return rawValue(p) > 0.5f; };
+    const auto raw = [this](Param p) { return blockValues[p]; };
+    const auto on = [this](Param p) { return blockValues.isOn(p); };
     EngineParams p;
     p.osc1Level = raw(Param::osc1Level);
     p.osc2Level = raw(Param::osc2Level);
@@ -134,7 +135,7 @@ EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
     }
     p.vintage = on(Param::vintage);
 
-    // The macro laws, all from the values read in this call.
+    // The macro laws, all from the block's values.
     const float warmth = raw(Param::warmth);
     const float drift = raw(Param::drift);
     const float grit = raw(Param::grit);
@@ -154,8 +155,8 @@ EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
 
 double CorvaneAudioProcessor::arpStepSamples() const noexcept
 {
-    const double stepSeconds =
-        (60.0 / static_cast<double>(currentBpm)) * static_cast<double>(beatsOf(choiceOf<SyncDivision>(rawValue(Param::arpRate))));
+    const double stepSeconds = (60.0 / static_cast<double>(currentBpm)) *
+                               static_cast<double>(beatsOf(choiceOf<SyncDivision>(blockValues[Param::arpRate])));
     return stepSeconds * currentSampleRate;
 }
 
@@ -200,16 +201,17 @@ CORVANE_CLONES_AVX2
 CorvaneAudioProcessor::BlockOutput CorvaneAudioProcessor::renderVoicesAndEffects(float* left, float* right, int numSamples,
                                                                                  juce::MidiBuffer& midi)
 {
+    blockValues.read(rawParameters);
     EngineParams params = buildEngineParams();
     engineNotes.params = &params;
     readHostTempo();
     engine.setParameters(params, currentBpm);
     cutoffSmoother.setTargetValue(params.cutoffHz);
-    const float outputGain = rawValue(Param::outputGain);
+    arpeggiator.setPattern(arpeggiatorPattern(blockValues));
 
-    const bool arpOn = rawValue(Param::arpOn) > 0.5f;
-    const bool arpLatch = rawValue(Param::arpLatch) > 0.5f;
-    const bool gateOn = rawValue(Param::gateOn) > 0.5f;
+    const bool arpOn = blockValues.isOn(Param::arpOn);
+    const bool arpLatch = blockValues.isOn(Param::arpLatch);
+    const bool gateOn = blockValues.isOn(Param::gateOn);
     const double stepSamples = arpStepSamples();
     if (!arpOn)
         arpeggiator.releaseWhenOff(engineNotes);
@@ -252,11 +254,11 @@ CorvaneAudioProcessor::BlockOutput CorvaneAudioProcessor::renderVoicesAndEffects
         }
     }
 
-    if (rawValue(Param::bypass) < 0.5f)
-        effects.processBlock(left, right, numSamples, makeEffectsSettings(rawParameters, currentBpm));
+    if (blockValues[Param::bypass] < 0.5f)
+        effects.processBlock(left, right, numSamples, makeEffectsSettings(blockValues, currentBpm));
 
     engineNotes.params = nullptr;
-    return { outputGain, params.vintage };
+    return { blockValues[Param::outputGain], params.vintage };
 }
 
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 8.0; }

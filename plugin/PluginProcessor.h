@@ -93,6 +93,7 @@ private:
 
     juce::AudioProcessorValueTreeState apvts;
     corvane::RawParameters rawParameters{};
+    corvane::ParameterValues blockValues; // the audio thread's: read once a block, what every stage is set from
     corvane::ScopeBuffer scopeBuffer{};
     std::atomic<uint32_t> scopeWritePosition{ 0 };
 
@@ -125,9 +126,9 @@ private:
     BlockOutput renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, bool arpOn, bool arpLatch);
     void readHostTempo();
-    /** The block's parameter snapshot, with the voice-side macro laws applied. */
+    /** The engine's settings from the block's values, with the voice-side macro laws applied. */
     corvane::EngineParams buildEngineParams() const noexcept;
-    /** Step length in samples for the current tempo and arpRate. */
+    /** Step length in samples for the block's tempo and arpRate. */
     double arpStepSamples() const noexcept;
 
     corvane::SynthEngine engine;

@@ -468,22 +468,14 @@ TEST(TranceGate, FollowsTheArpeggiatorsSteps)
 
 namespace
 {
-/** The arpeggiator on its own: its parameters as plain values, its notes recorded. */
+/** The arpeggiator on its own: its pattern as plain values (set before each
+    run, as the processor sets it before each block), its notes recorded. */
 struct LoneArpeggiator final : NoteTarget
 {
     LoneArpeggiator()
     {
-        for (auto& level : levels)
-            level.store(0.75f);
-    }
-
-    static Arpeggiator::Sources sourcesOf(const std::atomic<float>& mode, const std::array<std::atomic<float>, 16>& levels)
-    {
-        Arpeggiator::Sources sources;
-        sources.mode = &mode;
-        for (size_t k = 0; k < 16; ++k)
-            sources.stepLevels[k] = &levels[k];
-        return sources;
+        pattern.stepLevels.fill(0.75f);
+        arp.setPattern(pattern);
     }
 
     void noteOn(int note, float velocity) override { log.push_back({ now, note, true, velocity }); }
@@ -492,13 +484,13 @@ struct LoneArpeggiator final : NoteTarget
     /** Steps of 100 samples. */
     void run(int samples)
     {
+        arp.setPattern(pattern);
         for (int i = 0; i < samples; ++i, ++now)
             arp.step(100.0, *this);
     }
 
-    std::atomic<float> mode{ 0.0f };
-    std::array<std::atomic<float>, 16> levels;
-    Arpeggiator arp{ sourcesOf(mode, levels) };
+    Arpeggiator::Pattern pattern;
+    Arpeggiator arp;
     std::vector<NoteEvent> log;
     int now = 0;
 };
@@ -515,7 +507,7 @@ TEST(ArpeggiatorAlone, KeysSoundAtOnceWhileOffAndStepByStepWhileOn)
     a.arp.keyDown(64, 0.25f, true, a);
     a.arp.keyDown(67, 1.0f, true, a);
     EXPECT_TRUE(a.log.empty()); // held for the steps only
-    a.levels[0].store(0.5f);
+    a.pattern.stepLevels[0] = 0.5f;
     a.run(201);
     // Step 1 (level 0.5): 64 from sample 0 to 51; step 2 (level 0.75): 67 from 100 to 176; then 64 again.
     EXPECT_EQ(a.log, (std::vector<NoteEvent>{ { 0, 64, true, 0.25f },

@@ -26,11 +26,19 @@ juce::AudioBuffer<float> sine(float amplitude, int length, double hz = 1000.0, d
     return b;
 }
 
+/** The processor's parameter values now, as a block reads them. */
+ParameterValues valuesOf(const CorvaneAudioProcessor& p)
+{
+    ParameterValues values;
+    values.read(p.getRawParameters());
+    return values;
+}
+
 /** The effects after the voice loop on the first numSamples of a buffer, with the processor's settings. */
 void afterLoop(CorvaneAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     Internals::effects(p).processBlock(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples,
-                                       makeEffectsSettings(p.getRawParameters(), Internals::currentBpm(p)));
+                                       makeEffectsSettings(valuesOf(p), Internals::currentBpm(p)));
 }
 
 /** Runs the post-loop effects on a buffer in blocks of 512. */
@@ -265,9 +273,9 @@ TEST(EffectsChain, RestingStagesGiveTheSameSamplesAsTheFullArithmetic)
     setParam(p, "reverbMix", 0.5f);
     setParam(p, "reverbSize", 0.7f);
     setParam(p, "ampR", 0.05f);
-    const auto settings = [&] { return makeEffectsSettings(p.getRawParameters(), Internals::currentBpm(p)); };
-    EffectsChain chain(effectsSampleSources(p.getRawParameters()));
-    FullArithmeticChain full(effectsSampleSources(p.getRawParameters()));
+    const auto settings = [&] { return makeEffectsSettings(valuesOf(p), Internals::currentBpm(p)); };
+    EffectsChain chain;
+    FullArithmeticChain full;
     chain.prepare(48000.0, 512, settings());
     full.prepare(48000.0, 512, settings());
 

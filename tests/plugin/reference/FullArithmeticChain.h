@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/MacroLaws.h"
 #include "plugin/EffectsChain.h"
 
 #include <algorithm>
@@ -16,8 +15,6 @@ namespace corvane::test
 class FullArithmeticChain
 {
 public:
-    explicit FullArithmeticChain(const EffectsSampleSources& sources) noexcept : sampleSources(sources) {}
-
     void prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current)
     {
         maxBlockSize = std::max(1, maximumBlockSize);
@@ -49,11 +46,10 @@ public:
                 auto running = phaser.beginStretch();
                 for (int n = from; n < to; ++n)
                 {
-                    chorus.processStretchSample(left + n, right + n, value(sampleSources.chorusMix));
+                    chorus.processStretchSample(left + n, right + n, settings.chorusMixFraction);
                     phaser.processSample(running, left[n], right[n]);
-                    delay.processStretchSample(left + n, right + n, value(sampleSources.delayFeedback),
-                                               macro::delayMix(value(sampleSources.delayMix), value(sampleSources.space)),
-                                               value(sampleSources.delayLowHz), value(sampleSources.delayHighHz));
+                    delay.processStretchSample(left + n, right + n, settings.delayFeedback, settings.delayMixFraction,
+                                               settings.delayLowHz, settings.delayHighHz);
                 }
                 phaser.endStretch(running);
                 delay.endStretch();
@@ -63,7 +59,7 @@ public:
                 reverb.processBlock(left + from, right + from, to - from);
                 for (int n = from; n < to; ++n)
                 {
-                    const float q = macro::reverbMix(value(sampleSources.reverbMix), value(sampleSources.space));
+                    const float q = settings.reverbMixFraction;
                     left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
                     right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
                 }
@@ -80,8 +76,6 @@ public:
 private:
     static constexpr int chunkLength = 64;
 
-    static float value(const std::atomic<float>* source) noexcept { return source->load(std::memory_order_relaxed); }
-
     void applySettings(const EffectsBlockSettings& settings) noexcept
     {
         phaser.setMix(settings.phaserMixFraction);
@@ -96,7 +90,6 @@ private:
         reverb.setPreDelayMs(settings.preDelayMs);
     }
 
-    EffectsSampleSources sampleSources;
     StereoChorus chorus;
     StereoPhaser phaser;
     PingPongDelay delay;
