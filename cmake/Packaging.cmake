@@ -4,7 +4,6 @@
 #   (cd build/release && cpack)   ->   corvane_<version>_amd64.deb
 # The version is PROJECT_VERSION (the top-level project()), the release date
 # CORVANE_RELEASE_DATE beside it; both reach every file below.
-set(CORVANE_APP_ID "example.olvenna.Corvane") # reverse-DNS under the maker's domain
 set(artefacts "${CMAKE_BINARY_DIR}/plugin/Corvane_artefacts/$<CONFIG>")
 set(packaging "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${packaging}")
@@ -99,8 +98,8 @@ set(CPACK_PROJECT_CONFIG_FILE "${packaging}/cpack-project.cmake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "Olvenna")
-set(CPACK_PACKAGE_CONTACT "Olvenna <info@olvenna.example>")
+set(CPACK_PACKAGE_VENDOR "${CORVANE_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "${CORVANE_VENDOR} <${CORVANE_COMPANY_EMAIL}>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # corvane_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "CorvaneIdentity.h"
+
 #include "dsp/TargetClones.h"
 #include "model/FactoryPresets.h"
 #include "model/MacroLaws.h"
@@ -53,7 +55,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::creat
     return corvane::createParameterLayout(lv2);
 }
 
-const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
+const juce::String CorvaneAudioProcessor::getName() const { return CORVANE_NAME; }
 
 void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {

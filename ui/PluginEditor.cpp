@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "CorvaneIdentity.h"
+
 #include "Palette.h"
 
 #include <cmath>
@@ -268,7 +270,7 @@ void CorvaneAudioProcessorEditor::layoutPanel(int panel, juce::Rectangle<int> bo
 
 juce::String CorvaneAudioProcessorEditor::creditText()
 {
-    return juce::String("CREATED BY OLVENNA") + " / " + CORVANE_MAKER_WEBSITE + " / " + CORVANE_MAKER_EMAIL;
+    return "CREATED BY " + juce::String(CORVANE_VENDOR).toUpperCase() + " / " + CORVANE_WEBSITE + " / " + CORVANE_EMAIL;
 }
 
 void CorvaneAudioProcessorEditor::paint(juce::Graphics& g)

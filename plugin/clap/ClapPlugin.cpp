@@ -7,6 +7,7 @@
 #include "ClapPresetDiscovery.h"
 #include "ClapTail.h"
 #include "ClapWindow.h"
+#include "CorvaneIdentity.h"
 
 #include "model/Parameters.h"
 #include "model/SavedState.h"
@@ -836,9 +837,9 @@ const char* const features[] = { CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEA
 
 const clap_plugin_descriptor_t descriptor{ CLAP_VERSION_INIT,
                                            CORVANE_CLAP_ID,
-                                           "Corvane",
-                                           "Olvenna",
-                                           CORVANE_MAKER_WEBSITE,
+                                           CORVANE_NAME,
+                                           CORVANE_VENDOR,
+                                           CORVANE_WEBSITE,
                                            "",
                                            "",
                                            CORVANE_VERSION,

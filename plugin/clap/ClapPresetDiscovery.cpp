@@ -3,6 +3,8 @@
 
 #include "ClapPresetDiscovery.h"
 
+#include "CorvaneIdentity.h"
+
 #include "model/FactoryPresets.h"
 
 #include <clap/plugin-features.h>
@@ -19,7 +21,7 @@ namespace
 std::string modulePath;
 
 const clap_preset_discovery_provider_descriptor_t providerDescriptor{ CLAP_VERSION_INIT, CORVANE_CLAP_ID ".factory-presets",
-                                                                      "Corvane factory presets", "Olvenna" };
+                                                                      CORVANE_NAME " factory presets", CORVANE_VENDOR };
 
 /** Whether a location is the module's own file, as declared or as the same
     file by another path. */
@@ -70,7 +72,7 @@ struct Provider
                 break;
             receiver->add_plugin_id(receiver, &corvane);
             receiver->set_flags(receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
-            receiver->add_creator(receiver, "Olvenna");
+            receiver->add_creator(receiver, CORVANE_VENDOR);
             receiver->add_feature(receiver, CLAP_PLUGIN_FEATURE_INSTRUMENT);
             receiver->add_feature(receiver, featureOf(label).toRawUTF8());
         }

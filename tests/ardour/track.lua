@@ -8,9 +8,9 @@ function session_with_corvane(dir, name, format)
 
   local info
   if format == "lv2" then
-    info = ARDOUR.LuaAPI.new_plugin_info("https://olvenna.example/plugins/corvane", ARDOUR.PluginType.LV2)
+    info = ARDOUR.LuaAPI.new_plugin_info(os.getenv("CORVANE_LV2_URI"), ARDOUR.PluginType.LV2)
   else
-    info = ARDOUR.LuaAPI.new_plugin_info("Corvane", ARDOUR.PluginType.VST3)
+    info = ARDOUR.LuaAPI.new_plugin_info(os.getenv("CORVANE_NAME"), ARDOUR.PluginType.VST3)
   end
   assert(not info:isnil(), "Ardour does not find the " .. format .. " plug-in")
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),

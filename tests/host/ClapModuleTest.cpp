@@ -2,6 +2,7 @@
 // ports, parameters, texts, state, activation at every rate and block size,
 // damaged states), and through the render tool's CLAP host against the VST3.
 
+#include "CorvaneIdentity.h"
 #include "host/ClapPlumbing.h"
 #include "host/PluginHost.h"
 #include "model/Parameters.h"
@@ -237,10 +238,11 @@ TEST(ClapModule, DescribesOneInstrumentWithItsPorts)
     ASSERT_NE(module.factory, nullptr) << builtClapModule().getFullPathName();
     ASSERT_EQ(module.factory->get_plugin_count(module.factory), 1u);
     const auto* d = module.factory->get_plugin_descriptor(module.factory, 0);
+    // The id never changes with a version: a host's songs name the plug-in by it.
     EXPECT_STREQ(d->id, "example.olvenna.corvane");
-    EXPECT_STREQ(d->name, "Corvane");
-    EXPECT_STREQ(d->vendor, "Olvenna");
-    EXPECT_STREQ(d->version, "1.0.0");
+    EXPECT_STREQ(d->name, CORVANE_NAME);
+    EXPECT_STREQ(d->vendor, CORVANE_VENDOR);
+    EXPECT_STREQ(d->version, CORVANE_VERSION);
     std::set<std::string> features;
     for (auto** f = d->features; *f != nullptr; ++f)
         features.insert(*f);

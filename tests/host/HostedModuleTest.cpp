@@ -1,5 +1,6 @@
 // The built module as a DAW sees it, loaded through JUCE's VST3 hosting.
 
+#include "CorvaneIdentity.h"
 #include "host/PluginHost.h"
 #include "model/FactoryPresets.h"
 #include "model/Parameters.h"
@@ -32,9 +33,9 @@ TEST(HostedModule, IdentityAndBuses)
     const auto plugin = load();
     ASSERT_NE(plugin.instance, nullptr);
     const auto info = describePlugin(plugin);
-    EXPECT_EQ(info["name"].toString(), "Corvane");
-    EXPECT_EQ(info["vendor"].toString(), "Olvenna");
-    EXPECT_EQ(info["version"].toString(), "1.0.0");
+    EXPECT_EQ(info["name"].toString(), CORVANE_NAME);
+    EXPECT_EQ(info["vendor"].toString(), CORVANE_VENDOR);
+    EXPECT_EQ(info["version"].toString(), CORVANE_VERSION);
     EXPECT_EQ(info["category"].toString(), "Instrument|Synth");
     EXPECT_TRUE(static_cast<bool>(info["isInstrument"]));
     EXPECT_EQ(static_cast<int>(info["inputChannels"]), 0);
@@ -209,7 +210,7 @@ TEST(HostedModule, EveryFormatSoundsAsTheVst3Module)
         auto other = format.load();
         ASSERT_NE(reference.instance, nullptr);
         ASSERT_NE(other.instance, nullptr);
-        EXPECT_EQ(other.description.name, "Corvane");
+        EXPECT_EQ(other.description.name, CORVANE_NAME);
         EXPECT_EQ(userParameters(*other.instance).size(), 91u);
         const auto expected = playFormatRow(*reference.instance, row.preset);
         const auto heard = playFormatRow(*other.instance, row.preset);

@@ -28,6 +28,7 @@ using namespace corvane;
 
 namespace
 {
+// The URI never changes with a version: a host's songs name the plug-in by it.
 const std::string pluginUri = "https://olvenna.example/plugins/corvane";
 
 /** The host's URI table. */

@@ -1,6 +1,7 @@
 // Opens the built module's VST3 factory directly, as a host's scanner does,
 // and checks the classes it registers.
 
+#include "CorvaneIdentity.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(ModuleFactory, ClassesIdentifiersAndCategories)
     ASSERT_NE(factory, nullptr);
     PFactoryInfo info;
     ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
-    EXPECT_STREQ(info.vendor, "Olvenna");
+    EXPECT_STREQ(info.vendor, CORVANE_VENDOR);
     EXPECT_NE(info.flags & PFactoryInfo::kUnicode, 0);
     EXPECT_GT(std::strlen(info.url), 0u);
     EXPECT_GT(std::strlen(info.email), 0u);
@@ -69,10 +70,10 @@ TEST(ModuleFactory, ClassesIdentifiersAndCategories)
         classes[ci.category] = hex(ci.cid);
         if (std::string(ci.category) == audioModuleClass || std::string(ci.category) == "Component Controller Class")
         {
-            EXPECT_STREQ(ci.name, "Corvane");
+            EXPECT_STREQ(ci.name, CORVANE_NAME);
             EXPECT_STREQ(ci.subCategories, "Instrument|Synth") << ci.category;
             EXPECT_EQ(ci.classFlags, 2u) << ci.category;
-            EXPECT_STREQ(ci.version, "1.0.0");
+            EXPECT_STREQ(ci.version, CORVANE_VERSION);
         }
     }
     EXPECT_EQ(classes[audioModuleClass], "abcdef019182faeb517a6d74517a6d37");

@@ -1,3 +1,4 @@
+#include "CorvaneIdentity.h"
 #include "support/Internals.h"
 #include "support/ProcessorHarness.h"
 
@@ -11,7 +12,7 @@ using namespace corvane::test;
 TEST(Processor, IdentityProgramsAndTail)
 {
     CorvaneAudioProcessor p;
-    EXPECT_EQ(p.getName(), "Corvane");
+    EXPECT_EQ(p.getName(), CORVANE_NAME);
     EXPECT_TRUE(p.acceptsMidi());
     EXPECT_FALSE(p.producesMidi());
     EXPECT_FALSE(p.isMidiEffect());

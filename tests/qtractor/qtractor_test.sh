@@ -183,7 +183,7 @@ next_preset=(1377 27)
 
 for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
   session="$work/$format"
-  if [ "$format" = CLAP ]; then plugin="$clap"; else plugin="https://olvenna.example/plugins/corvane"; fi
+  if [ "$format" = CLAP ]; then plugin="$clap"; else plugin="${CORVANE_LV2_URI:?}"; fi
   python3 "$here/session.py" write "$session" "$format" "$plugin"
   if [ "$format" = CLAP ]; then reference_plugin="$clap"; else reference_plugin="$lv2"; fi
   "$tool" render --plugin "$reference_plugin" --midi "$session/clip.mid" --seconds 5 --out "$session/reference.wav" 2> /dev/null

@@ -5,7 +5,7 @@
 # schemas (sord_validate with Debian's lv2-dev).
 set -u
 bundle="$1"
-uri="https://olvenna.example/plugins/corvane"
+uri="${CORVANE_LV2_URI:?set by tests/CMakeLists.txt from the build identity}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lv2"

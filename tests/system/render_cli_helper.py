@@ -12,8 +12,9 @@ each with tab-separated fields, and answers each with one line.
         Python list of (absolute tick, bytes) events; "0"
   chunks FILE CHUNKS      writes a MIDI file from a Python list of chunks
         built with header(), track() and chunk(); "0"
-  info FILE.json          "0" when the tool's info is Corvane's: two outputs,
-        no input, 91 parameters, cutoff the 18th
+  info FILE.json          "0" when the tool's info is Corvane's (the name and
+        vendor in CORVANE_NAME and CORVANE_VENDOR): two outputs, no input, 91
+        parameters, cutoff the 18th
   wav-format FILE.wav     "0" for a 32-bit float stereo WAV at 44.1 kHz of
         66150 frames
   damaged-states STATE DIR   writes the damaged and hostile state files made
@@ -107,7 +108,7 @@ def chunks(path, expression):
 
 def info(path):
     described = json.load(open(path))
-    assert described["name"] == "Corvane" and described["vendor"] == "Olvenna", described
+    assert described["name"] == os.environ["CORVANE_NAME"] and described["vendor"] == os.environ["CORVANE_VENDOR"], described
     assert described["outputChannels"] == 2 and described["inputChannels"] == 0
     assert len(described["parameters"]) == 91, len(described["parameters"])
     assert described["parameters"][17]["id"] == "cutoff"

@@ -13,7 +13,9 @@
 // on the main thread; the host tells the plug-in which is which (thread-check).
 
 #include "ClapHosting.h"
+
 #include "ClapPlumbing.h"
+#include "CorvaneIdentity.h"
 
 #include "plugin/clap/ClapPresets.h"
 #include "plugin/clap/ClapTail.h"
@@ -131,9 +133,9 @@ std::vector<ClapPreset> discoverPresets(const clap_plugin_entry_t& entry)
     clap_preset_discovery_indexer_t indexer{};
     indexer.clap_version = CLAP_VERSION;
     indexer.name = "corvane-render";
-    indexer.vendor = "Olvenna";
+    indexer.vendor = CORVANE_VENDOR;
     indexer.url = "";
-    indexer.version = "1.0.0";
+    indexer.version = CORVANE_VERSION;
     indexer.indexer_data = &locations;
     indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
     { return true; };
@@ -331,9 +333,9 @@ public:
         host.clap_version = CLAP_VERSION;
         host.host_data = this;
         host.name = "corvane-render";
-        host.vendor = "Olvenna";
+        host.vendor = CORVANE_VENDOR;
         host.url = "";
-        host.version = "1.0.0";
+        host.version = CORVANE_VERSION;
         host.get_extension = [](const clap_host_t* h, const char* id) -> const void*
         {
             const auto& self = *static_cast<const ClapInstance*>(h->host_data);

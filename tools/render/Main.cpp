@@ -1,6 +1,7 @@
 // corvane-render: a command-line VST3 host. It loads a module the way a DAW
 // does and either describes it (info) or renders audio offline (render).
 
+#include "CorvaneIdentity.h"
 #include "host/PluginHost.h"
 #include "model/FactoryPresets.h"
 
