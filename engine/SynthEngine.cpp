@@ -193,12 +193,6 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     block.noiseOn = params.noiseLevel > 0.0f;
 }
 
-void SynthEngine::render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm)
-{
-    setParameters(params, bpm);
-    render(left, right, startSample, numSamples, params.cutoffHz);
-}
-
 namespace
 {
 /** Some of the first n values is not 0 (n is 1, 4, 8 or 16). */

@@ -59,11 +59,6 @@ public:
         settings given last to setParameters; cutoff in Hz. */
     void render(float* left, float* right, int startSample, int numSamples, float cutoff) noexcept;
 
-    /** setParameters, then render with the record's cutoff. */
-    void render(float* left, float* right, int startSample, int numSamples, const EngineParams& params, float bpm);
-
-    double getSampleRate() const noexcept { return sampleRate; }
-    const SynthVoice& getVoice(int index) const noexcept { return voices[index]; }
     int countActiveVoices() const noexcept;
 
 private:

@@ -477,9 +477,7 @@ CORVANE_LANE_INLINE void controlVoicesOver(EnvelopeLanes& amp, EnvelopeLanes& fi
 }
 } // namespace
 
-#if !defined(CORVANE_SINGLE_TARGET)
 CORVANE_CLONES_AVX512_AVX2
-#endif
 void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInputs& in, int32_t* live, float* pitchOctaves,
                    float* cutoffHz, float* cutoffOctaves, float* gain, float* panMod) noexcept
 {
@@ -497,9 +495,7 @@ void controlVoices(EnvelopeLanes& amp, EnvelopeLanes& filter, const ControlInput
 
 // Built for plain x86-64, for AVX2 and for AVX-512; the loader picks the variant
 // the CPU runs. All compute the same values (no FMA contraction in this library).
-#if !defined(CORVANE_SINGLE_TARGET)
 CORVANE_CLONES_AVX512_AVX2
-#endif
 void runRows(VoiceLanes& lanes, const RowInputs& inputs, int count, float* left, float* right, float* cutoff) noexcept
 {
     // Voices are taken from the lowest index up, so often only the first lanes sound;

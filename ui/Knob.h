@@ -4,6 +4,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace corvane::test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 namespace corvane::ui
 {
 
@@ -19,10 +24,9 @@ public:
 
     void resized() override;
 
-    juce::Slider& getSlider() noexcept { return slider; }
-    juce::Label& getLabel() noexcept { return label; }
-
 private:
+    friend struct corvane::test::Internals;
+
     ParameterSlider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

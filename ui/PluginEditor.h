@@ -33,6 +33,12 @@ public:
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 
+    /** The credit line at the foot of the window. */
+    static juce::String creditText();
+
+private:
+    friend struct corvane::test::Internals;
+
     struct KnobEntry
     {
         std::unique_ptr<corvane::ui::Knob> knob;
@@ -51,12 +57,6 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
         int panel = 0;
     };
-
-    /** The credit line at the foot of the window. */
-    static juce::String creditText();
-
-private:
-    friend struct corvane::test::Internals;
 
     void addControl(const corvane::ui::ControlRow& row);
     void addKnob(const corvane::ui::ControlRow& row);

@@ -10,6 +10,11 @@
 #include <atomic>
 #include <memory>
 
+namespace corvane::test
+{
+struct Internals; // tests/support/Internals.h: what tests read inside
+}
+
 namespace corvane::ui
 {
 
@@ -30,9 +35,9 @@ public:
     /** The drawn shape as data: value x level for each of the 180 points (-1..1). */
     std::array<float, numPoints> shapeValues() const;
 
-    const juce::String& getCaption() const noexcept { return caption; }
-
 private:
+    friend struct corvane::test::Internals;
+
     // The drawn values in their own units: the shape, the level, the pulse width.
     std::array<const std::atomic<float>*, 3> drawnValues{};
     corvane::Param waveParameter;

@@ -7,6 +7,7 @@
 #include "engine/reference/Ladder24.h"
 #include "engine/reference/Oscillator.h"
 #include "engine/reference/Svf12.h"
+#include "support/EngineRender.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ double maxDifference(const EngineParams& p)
                 }
             }
         float engineLeft = 0.0f, engineRight = 0.0f;
-        engine.render(&engineLeft, &engineRight, 0, 1, p, 120.0f);
+        test::renderWith(engine, &engineLeft, &engineRight, 0, 1, p, 120.0f);
         const auto pv = static_cast<float>(std::sin(2.0 * M_PI * lfo1));
         const auto qv = static_cast<float>(std::sin(2.0 * M_PI * lfo2));
         lfo1 += inc1;

@@ -1,4 +1,5 @@
 #include "engine/SynthEngine.h"
+#include "support/EngineRender.h"
 #include "support/Internals.h"
 #include "support/Measure.h"
 
@@ -24,7 +25,7 @@ Rendered render(SynthEngine& engine, const EngineParams& params, int length, flo
 {
     Rendered out{ std::vector<float>(static_cast<size_t>(length)), std::vector<float>(static_cast<size_t>(length)) };
     for (int n = 0; n < length; ++n)
-        engine.render(out.left.data(), out.right.data(), n, 1, params, bpm);
+        renderWith(engine, out.left.data(), out.right.data(), n, 1, params, bpm);
     return out;
 }
 
@@ -50,7 +51,7 @@ std::vector<int> activeVoices(const SynthEngine& engine)
 {
     std::vector<int> result;
     for (int i = 0; i < SynthEngine::numVoices; ++i)
-        if (engine.getVoice(i).isActive())
+        if (Internals::voice(engine, i).isActive())
             result.push_back(i);
     return result;
 }
@@ -69,7 +70,8 @@ TEST(SynthEngine, NotesSoundAtTheirPitchWithinTheDrift)
             const auto out = render(engine, p, second);
             const double measured = zeroCrossingFrequency(out.left.data(), second / 10, second, sampleRate);
             EXPECT_NEAR(centsBetween(measured, hz), 0.0, 2.05) << note << " at " << sampleRate << " Hz";
-            EXPECT_NEAR(centsBetween(measured, hz), engine.getVoice(0).getDriftCents(), 0.1) << note << " at " << sampleRate;
+            EXPECT_NEAR(centsBetween(measured, hz), Internals::voice(engine, 0).getDriftCents(), 0.1)
+                << note << " at " << sampleRate;
             for (size_t i = 0; i < out.left.size(); ++i)
                 ASSERT_EQ(out.left[i], out.right[i]);
         }
@@ -84,22 +86,22 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
     for (int i = 0; i < 8; ++i)
         engine.noteOn(60 + i, 1.0f, p);
     EXPECT_EQ(activeVoices(engine), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7 }));
-    EXPECT_EQ(Internals::voiceAge(engine.getVoice(0)), 1u);
+    EXPECT_EQ(Internals::voiceAge(Internals::voice(engine, 0)), 1u);
     engine.noteOn(80, 1.0f, p);
-    EXPECT_EQ(engine.getVoice(0).getNote(), 80); // the earliest started voice
+    EXPECT_EQ(Internals::voice(engine, 0).getNote(), 80); // the earliest started voice
     EXPECT_EQ(activeVoices(engine).size(), 8u);
 
     // A releasing voice is stolen like any other: voice 1 (note 61) is the oldest now.
     engine.noteOff(61);
     render(engine, p, 10);
     engine.noteOn(81, 1.0f, p);
-    EXPECT_EQ(engine.getVoice(1).getNote(), 81);
+    EXPECT_EQ(Internals::voice(engine, 1).getNote(), 81);
     // An idle voice among the first eight is always taken before stealing.
     engine.noteOff(64); // voice 4, idle after its 0.3 s release
     render(engine, p, 48000);
-    ASSERT_FALSE(engine.getVoice(4).isActive());
+    ASSERT_FALSE(Internals::voice(engine, 4).isActive());
     engine.noteOn(82, 1.0f, p);
-    EXPECT_EQ(engine.getVoice(4).getNote(), 82);
+    EXPECT_EQ(Internals::voice(engine, 4).getNote(), 82);
 
     SynthEngine single;
     single.prepare(rate);
@@ -109,7 +111,7 @@ TEST(SynthEngine, PolyTakesFreeVoicesThenStealsTheOldest)
     render(single, one, 2000);
     single.noteOn(64, 1.0f, one);
     EXPECT_EQ(activeVoices(single), std::vector<int>{ 0 });
-    EXPECT_EQ(single.getVoice(0).getNote(), 64);
+    EXPECT_EQ(Internals::voice(single, 0).getNote(), 64);
     // Restarted from level 0: the first sample of the new note is near silent.
     const auto out = render(single, one, 1);
     EXPECT_LT(std::abs(out.left[0]), 1e-3f);
@@ -124,23 +126,23 @@ TEST(SynthEngine, MonoAndLegato)
     mono.noteOn(60, 1.0f, p);
     render(mono, p, 4800);
     mono.noteOn(64, 0.5f, p);
-    EXPECT_EQ(mono.getVoice(0).getNote(), 64);
-    EXPECT_EQ(Internals::voiceAge(mono.getVoice(0)), 2u);
+    EXPECT_EQ(Internals::voice(mono, 0).getNote(), 64);
+    EXPECT_EQ(Internals::voiceAge(Internals::voice(mono, 0)), 2u);
     mono.noteOff(60); // not voice 0's note any more: nothing happens
-    EXPECT_TRUE(mono.getVoice(0).isKeyHeld());
+    EXPECT_TRUE(Internals::voice(mono, 0).isKeyHeld());
     mono.noteOff(64);
-    EXPECT_FALSE(mono.getVoice(0).isKeyHeld());
+    EXPECT_FALSE(Internals::voice(mono, 0).isKeyHeld());
 
     p.voiceMode = VoiceMode::legato;
     SynthEngine legato;
     legato.prepare(rate);
     legato.noteOn(60, 1.0f, p);
     render(legato, p, 4800);
-    const float drift = legato.getVoice(0).getDriftCents();
+    const float drift = Internals::voice(legato, 0).getDriftCents();
     legato.noteOn(72, 0.5f, p);
-    EXPECT_EQ(legato.getVoice(0).getNote(), 72);
-    EXPECT_EQ(Internals::voiceAge(legato.getVoice(0)), 1u); // no restart
-    EXPECT_EQ(legato.getVoice(0).getDriftCents(), drift);
+    EXPECT_EQ(Internals::voice(legato, 0).getNote(), 72);
+    EXPECT_EQ(Internals::voiceAge(Internals::voice(legato, 0)), 1u); // no restart
+    EXPECT_EQ(Internals::voice(legato, 0).getDriftCents(), drift);
     const auto out = render(legato, p, 9600);
     // No envelope restart: the level jumps straight to the new velocity.
     EXPECT_NEAR(rms(out.left.data(), 0, 960) / rms(out.left.data(), 4800, 9600), 1.0, 0.05);
@@ -150,7 +152,7 @@ TEST(SynthEngine, MonoAndLegato)
     legato.noteOff(72);
     render(legato, p, 10);
     legato.noteOn(74, 1.0f, p);
-    EXPECT_EQ(Internals::voiceAge(legato.getVoice(0)), 2u);
+    EXPECT_EQ(Internals::voiceAge(Internals::voice(legato, 0)), 2u);
 }
 
 TEST(SynthEngine, UnisonModeRendersAtLeastTwoSlots)
@@ -190,7 +192,7 @@ TEST(SynthEngine, UnisonDetuneAndSpread)
     SynthEngine engine;
     engine.prepare(rate);
     engine.noteOn(69, 1.0f, p);
-    const auto& voice = engine.getVoice(0);
+    const auto& voice = Internals::voice(engine, 0);
     render(engine, p, 1);
     // Positions -1, 0, +1: the left slot only in the left channel.
     EXPECT_FLOAT_EQ(Internals::panLeft(engine, 0), 1.0f);
@@ -238,7 +240,7 @@ TEST(SynthEngine, EnvelopesAttackSustainReleaseAndIdle)
     out = render(engine, p, 4800 + 10);
     EXPECT_NEAR(peak(out.left, 0, 200), heldPeak, 0.03f * heldPeak);            // release starts from the current level
     EXPECT_NEAR(peak(out.left, 2300, 2500), 0.5f * heldPeak, 0.05f * heldPeak); // halfway after half the release
-    EXPECT_FALSE(engine.getVoice(0).isActive());
+    EXPECT_FALSE(Internals::voice(engine, 0).isActive());
     EXPECT_EQ(engine.countActiveVoices(), 0);
     out = render(engine, p, 100);
     for (float s : out.left)
@@ -290,7 +292,7 @@ TEST(SynthEngine, ModulationMatrixDestinations)
     engine.noteOn(57, 1.0f, p);
     auto out = render(engine, p, 24000);
     EXPECT_NEAR(centsBetween(zeroCrossingFrequency(out.left.data(), 2400, 24000, rate), 440.0),
-                engine.getVoice(0).getDriftCents(), 0.3);
+                Internals::voice(engine, 0).getDriftCents(), 0.3);
 
     // Pan: amount 1 puts a single slot hard right.
     p = sineParams();
@@ -396,7 +398,7 @@ TEST(SynthEngine, SilentWithoutVoicesAndAllNotesOffReleasesEverything)
         engine.noteOn(note, 1.0f, p);
     engine.allNotesOff();
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(engine.getVoice(i).isKeyHeld());
+        EXPECT_FALSE(Internals::voice(engine, i).isKeyHeld());
     out = render(engine, p, 48000);
     EXPECT_EQ(engine.countActiveVoices(), 0);
 }
@@ -444,9 +446,9 @@ TEST(SynthEngine, RunsOfAnyLengthGiveTheSameSamples)
             event += 700;
         }
         const int count = std::min({ runLengths[k % 7], length - n, event - n });
-        runs.render(l2.data(), r2.data(), n, count, p, 120.0f);
+        renderWith(runs, l2.data(), r2.data(), n, count, p, 120.0f);
         for (int i = n; i < n + count; ++i)
-            single.render(l1.data(), r1.data(), i, 1, p, 120.0f);
+            renderWith(single, l1.data(), r1.data(), i, 1, p, 120.0f);
         n += count;
     }
     float peak = 0.0f;

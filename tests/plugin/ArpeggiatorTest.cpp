@@ -51,7 +51,7 @@ struct ArpRecorder
             const auto& engine = Internals::engine(*h.processor);
             for (int v = 0; v < SynthEngine::numVoices; ++v)
             {
-                const auto& voice = engine.getVoice(v);
+                const auto& voice = Internals::voice(engine, v);
                 auto& seen = voices[static_cast<size_t>(v)];
                 if (Internals::voiceAge(voice) != seen.age)
                 {

@@ -29,7 +29,7 @@ TEST(EngineInLoop, NoteStartsOnItsSample)
     pair.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     both.run(64, pair);
     EXPECT_FALSE(Internals::isHeld(Internals::arpeggiator(*both.processor), 60));
-    EXPECT_FALSE(Internals::engine(*both.processor).getVoice(0).isKeyHeld());
+    EXPECT_FALSE(Internals::voice(Internals::engine(*both.processor), 0).isKeyHeld());
     // The note-on was not dropped: the key's velocity is the note's (a note
     // released before its first sample has nothing to sound).
     EXPECT_FLOAT_EQ(Internals::velocityOf(Internals::arpeggiator(*both.processor), 60), 1.0f);
@@ -44,7 +44,7 @@ TEST(EngineInLoop, LatchWithArpeggiatorOffStillReleasesTheVoice)
     midi.addEvent(juce::MidiMessage::noteOff(1, 60), 10);
     h.run(64, midi);
     EXPECT_TRUE(Internals::isHeld(Internals::arpeggiator(*h.processor), 60));
-    EXPECT_FALSE(Internals::engine(*h.processor).getVoice(0).isKeyHeld());
+    EXPECT_FALSE(Internals::voice(Internals::engine(*h.processor), 0).isKeyHeld());
 }
 
 TEST(EngineInLoop, BypassedLoudSquareIsClampedToExactlyOneNinetyNine)
@@ -155,7 +155,7 @@ TEST(EngineInLoop, TheSameKeyTwiceThenOneRelease)
         {
             int count = 0;
             for (int v = 0; v < SynthEngine::numVoices; ++v)
-                count += engine.getVoice(v).isKeyHeld() && engine.getVoice(v).getNote() == 69 ? 1 : 0;
+                count += Internals::voice(engine, v).isKeyHeld() && Internals::voice(engine, v).getNote() == 69 ? 1 : 0;
             return count;
         };
         const auto at = [](const juce::MidiMessage& message)

@@ -29,7 +29,7 @@ TEST(Processor, IdentityProgramsAndTail)
     ASSERT_EQ(p.getBusCount(false), 1);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
     EXPECT_EQ(p.getBus(false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_DOUBLE_EQ(Internals::engine(p).getSampleRate(), 44100.0);
+    EXPECT_DOUBLE_EQ(Internals::sampleRate(Internals::engine(p)), 44100.0);
 }
 
 TEST(Processor, OnlyStereoOutputLayoutsAreSupported)
@@ -79,7 +79,7 @@ TEST(Processor, SecondPrepareResetsNotesButKeepsTempoVelocitiesAndScope)
     EXPECT_EQ(Internals::noiseState(Internals::outputStage(*h.processor)), vintageState);
     EXPECT_EQ(Internals::randomState(Internals::arpeggiator(*h.processor)), arpState);
     EXPECT_EQ(Internals::direction(Internals::arpeggiator(*h.processor)), 1);
-    EXPECT_DOUBLE_EQ(Internals::engine(*h.processor).getSampleRate(), 96000.0);
+    EXPECT_DOUBLE_EQ(Internals::sampleRate(Internals::engine(*h.processor)), 96000.0);
     // The cutoff smoother restarts from the stored cutoff, before the Warmth law.
     EXPECT_FLOAT_EQ(Internals::cutoffSmootherValue(*h.processor), 4000.0f);
 }

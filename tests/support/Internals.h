@@ -72,6 +72,9 @@ struct Internals
 
     // A voice's note-start count (the engine's count at its last start).
     template <typename Voice> static uint64_t voiceAge(const Voice& v) { return v.age; }
+    // The engine's voice at index 0..15, and the sample rate it was prepared for.
+    template <typename Engine> static const auto& voice(const Engine& e, int index) { return e.voices[index]; }
+    template <typename Engine> static double sampleRate(const Engine& e) { return e.sampleRate; }
 
     // The engine's LFOs, pan gains and the cutoff each voice used at the last sample rendered.
     template <typename Engine> static double pitchLfoPhase(const Engine& e) { return e.pitchLfo.phase; }
@@ -96,6 +99,10 @@ struct Internals
     }
     template <typename Editor> static auto& panel(Editor& e, int index) { return e.panels[index]; }
     template <typename Editor> static const auto& knobs(const Editor& e) { return e.knobs; }
+    // A knob's slider and caption, a shape preview's caption.
+    template <typename Knob> static auto& slider(Knob& k) { return k.slider; }
+    template <typename Knob> static auto& label(Knob& k) { return k.label; }
+    template <typename Preview> static const auto& caption(const Preview& p) { return p.caption; }
     template <typename Editor> static const auto& combos(const Editor& e) { return e.combos; }
     template <typename Editor> static const auto& toggles(const Editor& e) { return e.toggles; }
     template <typename Editor> static auto& stepSlider(Editor& e, int index)

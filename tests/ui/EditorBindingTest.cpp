@@ -70,9 +70,10 @@ TEST(EditorBinding, EveryControlDrivesExactlyItsParameterAndFollowsTheHost)
     ASSERT_EQ(Internals::knobs(e).size(), static_cast<size_t>(knobIds.size()));
     for (size_t i = 0; i < Internals::knobs(e).size(); ++i)
     {
-        auto& slider = Internals::knobs(e)[i].knob->getSlider();
+        auto& slider = Internals::slider(*Internals::knobs(e)[i].knob);
         expectDrives(
-            knobIds[static_cast<int>(i)], [&] { nudge(slider); }, "knob " + Internals::knobs(e)[i].knob->getLabel().getText());
+            knobIds[static_cast<int>(i)], [&] { nudge(slider); },
+            "knob " + Internals::label(*Internals::knobs(e)[i].knob).getText());
         // A host change shows in the control.
         auto* parameter = p.getParameterState().getParameter(knobIds[static_cast<int>(i)]);
         parameter->setValueNotifyingHost(0.5f);
@@ -138,8 +139,8 @@ TEST(EditorBinding, KnobTexts)
     const auto textOf = [&](const char* caption)
     {
         for (const auto& k : Internals::knobs(e))
-            if (k.knob->getLabel().getText() == caption)
-                return k.knob->getSlider().getTextFromValue(k.knob->getSlider().getValue());
+            if (Internals::label(*k.knob).getText() == caption)
+                return Internals::slider(*k.knob).getTextFromValue(Internals::slider(*k.knob).getValue());
         return juce::String("?");
     };
     EXPECT_EQ(textOf("CUTOFF"), "5110");
@@ -202,7 +203,7 @@ std::vector<juce::Component*> boundControls(CorvaneAudioProcessorEditor& e)
 {
     std::vector<juce::Component*> controls;
     for (const auto& entry : Internals::knobs(e))
-        controls.push_back(&entry.knob->getSlider());
+        controls.push_back(&Internals::slider(*entry.knob));
     for (const auto& entry : Internals::combos(e))
         controls.push_back(entry.box.get());
     for (const auto& entry : Internals::toggles(e))

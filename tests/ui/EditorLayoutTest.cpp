@@ -18,11 +18,11 @@ struct EditorFixture
     CorvaneAudioProcessorEditor editor;
 };
 
-const CorvaneAudioProcessorEditor::ToggleEntry* toggleNamed(CorvaneAudioProcessorEditor& e, const juce::String& text)
+juce::ToggleButton* toggleNamed(CorvaneAudioProcessorEditor& e, const juce::String& text)
 {
     for (const auto& t : Internals::toggles(e))
         if (t.button->getButtonText() == text)
-            return &t;
+            return t.button.get();
     return nullptr;
 }
 } // namespace
@@ -54,9 +54,9 @@ TEST(EditorLayout, AtTheInitialSize)
             << j;
 
     // ARP / GATE: three toggles of 159, 159 and 160 over the 478-wide row, steps 29 x 74 from (24, 968).
-    EXPECT_EQ(toggleNamed(e, "ARP")->button->getBounds(), R(24, 708, 159, 26));
-    EXPECT_EQ(toggleNamed(e, "GATE")->button->getBounds(), R(183, 708, 159, 26));
-    EXPECT_EQ(toggleNamed(e, "LATCH")->button->getBounds(), R(342, 708, 160, 26));
+    EXPECT_EQ(toggleNamed(e, "ARP")->getBounds(), R(24, 708, 159, 26));
+    EXPECT_EQ(toggleNamed(e, "GATE")->getBounds(), R(183, 708, 159, 26));
+    EXPECT_EQ(toggleNamed(e, "LATCH")->getBounds(), R(342, 708, 160, 26));
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(Internals::stepSlider(e, k).getBounds(), R(24 + k * 29, 968, 29, 74)) << k;
 
@@ -90,10 +90,10 @@ TEST(EditorLayout, ControlCountsAndCaptions)
     EXPECT_EQ(Internals::knobs(e).size(), 33u);
     EXPECT_EQ(Internals::combos(e).size(), 17u);
     EXPECT_EQ(Internals::toggles(e).size(), 7u);
-    EXPECT_EQ(Internals::knobs(e)[0].knob->getLabel().getText(), "OSC 1");
-    EXPECT_EQ(Internals::knobs(e)[32].knob->getLabel().getText(), "AMT 4");
+    EXPECT_EQ(Internals::label(*Internals::knobs(e)[0].knob).getText(), "OSC 1");
+    EXPECT_EQ(Internals::label(*Internals::knobs(e)[32].knob).getText(), "AMT 4");
     EXPECT_EQ(Internals::combos(e)[4].box->getItemText(1), "SVF 12");
-    EXPECT_EQ(Internals::shapePreview(e, 2).getCaption(), "SUB / SHAPE");
+    EXPECT_EQ(Internals::caption(Internals::shapePreview(e, 2)), "SUB / SHAPE");
     EXPECT_EQ(Internals::panel(e, 3).getTitle(), "ARP / GATE");
     EXPECT_EQ(Internals::titleLabel(e).getText(), "CORVANE");
     EXPECT_TRUE(e.isResizable());
@@ -124,7 +124,7 @@ TEST(EditorLayout, NoControlLeavesTheWindowOrCoversAnotherAtAnySize)
     for (int k = 0; k < 16; ++k)
         controls.emplace_back("step " + juce::String(k), &Internals::stepSlider(e, k));
     for (const auto& entry : Internals::knobs(e))
-        controls.emplace_back("knob " + entry.knob->getLabel().getText(), entry.knob.get());
+        controls.emplace_back("knob " + Internals::label(*entry.knob).getText(), entry.knob.get());
     for (const auto& entry : Internals::combos(e))
     {
         controls.emplace_back("caption " + entry.caption->getText(), entry.caption.get());
