@@ -39,18 +39,19 @@ struct ParamSpec
 // display name, kind (Float or Bool), minimum, maximum, interval, skew centre,
 // default, unit. A skew centre at or beyond an end of the range leaves the
 // range linear. Rows C, the choices: ID, display name, the choice (whose
-// definition gives the items, their texts and so the range), default item.
+// definition gives the items, their texts and so the range), the default
+// item by its enumerator.
 // Everything that names a parameter in code is generated from this list.
 // clang-format off
 #define CORVANE_PARAMETER_TABLE(P, C) \
-    C(osc1Wave, "Osc 1 Wave", OscWave, 0.0f) \
-    C(osc2Wave, "Osc 2 Wave", OscWave, 0.0f) \
+    C(osc1Wave, "Osc 1 Wave", OscWave, saw) \
+    C(osc2Wave, "Osc 2 Wave", OscWave, saw) \
     P(osc1Level, "Osc 1 Level", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.7f, "") \
     P(osc2Level, "Osc 2 Level", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "") \
-    C(subWave, "Sub Wave", SubWave, 0.0f) \
-    C(subOctave, "Sub Octave", SubOctave, 0.0f) \
+    C(subWave, "Sub Wave", SubWave, square) \
+    C(subOctave, "Sub Octave", SubOctave, one) \
     P(subLevel, "Sub Level", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.15f, "") \
-    C(noiseType, "Noise Type", NoiseType, 0.0f) \
+    C(noiseType, "Noise Type", NoiseType, white) \
     P(noiseLevel, "Noise Level", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
     P(osc2Semis, "Osc 2 Semitones", Float, -24.0f, 24.0f, 1.0f, 1.0f, 0.0f, "semitones") \
     P(osc2Cents, "Osc 2 Cents", Float, -100.0f, 100.0f, 0.0f, 1.0f, 0.0f, "cents") \
@@ -58,8 +59,8 @@ struct ParamSpec
     P(unison, "Unison Voices", Float, 1.0f, 7.0f, 1.0f, 1.0f, 1.0f, "voices") \
     P(detune, "Unison Detune", Float, 0.0f, 50.0f, 0.0f, 1.0f, 10.0f, "cents") \
     P(spread, "Stereo Spread", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, "") \
-    C(filterType, "Filter Type", FilterType, 0.0f) \
-    C(svMode, "SVF Mode", SvfMode, 0.0f) \
+    C(filterType, "Filter Type", FilterType, ladder24) \
+    C(svMode, "SVF Mode", SvfMode, lowPass) \
     P(cutoff, "Cutoff", Float, 20.0f, 20000.0f, 0.0f, 1000.0f, 4000.0f, "Hz") \
     P(resonance, "Resonance", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.2f, "") \
     P(drive, "Drive", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.15f, "") \
@@ -79,30 +80,30 @@ struct ParamSpec
     P(lfo2Rate, "Filter LFO Rate", Float, 0.02f, 20.0f, 0.0f, 2.0f, 0.3f, "Hz, or cycles per beat when synced") \
     P(lfo2Depth, "Filter LFO Depth", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
     P(lfo2Sync, "Filter LFO Sync", Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "") \
-    C(mod1Source, "Mod 1 Source", ModSource, 0.0f) \
-    C(mod1Dest, "Mod 1 Destination", ModDest, 0.0f) \
+    C(mod1Source, "Mod 1 Source", ModSource, off) \
+    C(mod1Dest, "Mod 1 Destination", ModDest, pitch) \
     P(mod1Amount, "Mod 1 Amount", Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
-    C(mod2Source, "Mod 2 Source", ModSource, 0.0f) \
-    C(mod2Dest, "Mod 2 Destination", ModDest, 0.0f) \
+    C(mod2Source, "Mod 2 Source", ModSource, off) \
+    C(mod2Dest, "Mod 2 Destination", ModDest, pitch) \
     P(mod2Amount, "Mod 2 Amount", Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
-    C(mod3Source, "Mod 3 Source", ModSource, 0.0f) \
-    C(mod3Dest, "Mod 3 Destination", ModDest, 0.0f) \
+    C(mod3Source, "Mod 3 Source", ModSource, off) \
+    C(mod3Dest, "Mod 3 Destination", ModDest, pitch) \
     P(mod3Amount, "Mod 3 Amount", Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
-    C(mod4Source, "Mod 4 Source", ModSource, 0.0f) \
-    C(mod4Dest, "Mod 4 Destination", ModDest, 0.0f) \
+    C(mod4Source, "Mod 4 Source", ModSource, off) \
+    C(mod4Dest, "Mod 4 Destination", ModDest, pitch) \
     P(mod4Amount, "Mod 4 Amount", Float, -1.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
-    C(voiceMode, "Voice Mode", VoiceMode, 0.0f) \
+    C(voiceMode, "Voice Mode", VoiceMode, poly) \
     P(polyphony, "Polyphony", Float, 1.0f, 16.0f, 1.0f, 1.0f, 16.0f, "voices") \
     P(arpOn, "Arpeggiator", Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "") \
-    C(arpMode, "Arp Mode", ArpMode, 0.0f) \
-    C(arpRate, "Arp Rate", SyncDivision, 4.0f) \
+    C(arpMode, "Arp Mode", ArpMode, up) \
+    C(arpRate, "Arp Rate", SyncDivision, sixteenth) \
     P(arpLatch, "Arp Latch", Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "") \
     P(gateOn, "Trance Gate", Bool, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "") \
     P(chorusMix, "Chorus Mix", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
     P(phaserMix, "Phaser Mix", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
     P(delayMix, "Delay Mix", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
     P(delayFeedback, "Delay Feedback", Float, 0.0f, 0.92f, 0.0f, 1.0f, 0.35f, "") \
-    C(delayDivision, "Delay Division", SyncDivision, 3.0f) \
+    C(delayDivision, "Delay Division", SyncDivision, eighth) \
     P(delayLow, "Delay High Pass", Float, 20.0f, 2000.0f, 0.0f, 300.0f, 100.0f, "Hz") \
     P(delayHigh, "Delay Low Pass", Float, 1000.0f, 20000.0f, 0.0f, 4000.0f, 8000.0f, "Hz") \
     P(reverbMix, "Reverb Mix", Float, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, "") \
@@ -159,8 +160,16 @@ inline constexpr std::array<ParamSpec, 91> parameterSpecs{ {
 #define CORVANE_PARAM_SPEC(id, name, kind, minimum, maximum, interval, centre, byDefault, unit)                                  \
  { #id, name, ParamKind::kind, minimum, maximum, interval, centre, byDefault, unit, {} },
 #define CORVANE_CHOICE_SPEC(id, name, ChoiceType, byDefault)                                                                     \
- { #id,  name, ParamKind::Choice, 0.0f, static_cast<float>(itemCount<ChoiceType>() - 1),                                         \
-   1.0f, 1.0f, byDefault,         "",   choiceRowTexts<ChoiceType>() },
+ { #id,                                                                                                                          \
+   name,                                                                                                                         \
+   ParamKind::Choice,                                                                                                            \
+   0.0f,                                                                                                                         \
+   static_cast<float>(itemCount<ChoiceType>() - 1),                                                                              \
+   1.0f,                                                                                                                         \
+   1.0f,                                                                                                                         \
+   static_cast<float>(choiceIndex(ChoiceType::byDefault)),                                                                       \
+   "",                                                                                                                           \
+   choiceRowTexts<ChoiceType>() },
     CORVANE_PARAMETER_TABLE(CORVANE_PARAM_SPEC, CORVANE_CHOICE_SPEC)
 #undef CORVANE_PARAM_SPEC
 #undef CORVANE_CHOICE_SPEC

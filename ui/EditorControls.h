@@ -17,7 +17,7 @@ enum class PanelId
     fx,
     macros
 };
-constexpr int numPanels = 6;
+constexpr int numPanels = static_cast<int>(PanelId::macros) + 1;
 
 /** Each panel's title, as its top edge shows it. */
 constexpr std::array<const char*, numPanels> panelTitles{ "OSC", "FILTER", "MOD", "ARP / GATE", "FX", "MACROS" };
@@ -76,8 +76,9 @@ struct ControlRow
     const char* const* shortTexts = nullptr;
 };
 
-/** The filter type's items, shortened to fit its box. */
-constexpr const char* filterTypeShortTexts[] = { "Ladder 24", "SVF 12" };
+/** The filter type's items, shortened to fit its box: one per item. */
+constexpr std::array filterTypeShortTexts{ "Ladder 24", "SVF 12" };
+static_assert(filterTypeShortTexts.size() == static_cast<size_t>(itemCount<FilterType>()), "a short text for each filter type");
 
 /** Every control bound to a parameter, in the order the window creates them.
     Within a panel, each kind fills its rows in this order (and the keyboard
@@ -118,7 +119,7 @@ constexpr ControlRow controlTable[] = {
     { PanelId::osc,    Param::osc2Wave,        "OSC 2 WAVE",  ControlKind::combo,  ControlGroup::sourceChoices },
     { PanelId::osc,    Param::subWave,         "SUB WAVE",    ControlKind::combo,  ControlGroup::sourceChoices },
     { PanelId::osc,    Param::noiseType,       "NOISE",       ControlKind::combo,  ControlGroup::sourceChoices },
-    { PanelId::filter, Param::filterType,      "FILTER",      ControlKind::combo,  ControlGroup::filterChoices, filterTypeShortTexts },
+    { PanelId::filter, Param::filterType,      "FILTER",      ControlKind::combo,  ControlGroup::filterChoices, filterTypeShortTexts.data() },
     { PanelId::filter, Param::svMode,          "SVF MODE",    ControlKind::combo,  ControlGroup::filterChoices },
     { PanelId::macros, Param::voiceMode,       "VOICE MODE",  ControlKind::combo,  ControlGroup::macroChoices },
     { PanelId::arp,    Param::arpMode,         "ARP MODE",    ControlKind::combo,  ControlGroup::arpAndGate },

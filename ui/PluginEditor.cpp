@@ -286,7 +286,18 @@ void CorvaneAudioProcessorEditor::paint(juce::Graphics& g)
     g.drawLine(20.0f, 62.0f, static_cast<float>(canvas.x - 20), 62.0f, 1.0f);
     g.setColour(inkColour);
     g.setFont(juce::FontOptions(10.0f));
-    g.drawText(creditText(), juce::Rectangle<int>(20, canvas.y - 24, canvas.x - 40, 18), juce::Justification::centredRight, true);
+    g.drawText(creditText(), creditLine(), juce::Justification::centredRight, true);
+}
+
+juce::Rectangle<int> CorvaneAudioProcessorEditor::creditLine() const
+{
+    const auto canvas = logicalCanvas();
+    return { 20, canvas.y - 24, canvas.x - 40, 18 };
+}
+
+juce::Rectangle<int> CorvaneAudioProcessorEditor::creditArea() const
+{
+    return creditLine().toFloat().transformedBy(juce::AffineTransform::scale(uiScale)).getSmallestIntegerContainer();
 }
 
 void CorvaneAudioProcessorEditor::paintOverChildren(juce::Graphics& g)

@@ -36,6 +36,9 @@ public:
     /** The credit line at the foot of the window. */
     static juce::String creditText();
 
+    /** Where the credit line is drawn, in the window (message thread). */
+    juce::Rectangle<int> creditArea() const;
+
 private:
     friend struct corvane::test::Internals;
 
@@ -65,6 +68,8 @@ private:
     void addStepSliders();
     void addPresetChooser();
     juce::Point<int> logicalCanvas() const noexcept;
+    /** The credit line's place on the logical canvas. */
+    juce::Rectangle<int> creditLine() const;
     void layoutPanel(int panel, juce::Rectangle<int> bounds);
 
     corvane::ui::LookAndFeel lookAndFeel;

@@ -39,8 +39,7 @@ public:
     {
         collect(editor);
         // The credit line the window paints at its foot.
-        const auto credit = juce::Rectangle<int>(20, editor.getHeight() - 24, editor.getWidth() - 40, 18);
-        areas.push_back(textArea(credit, juce::FontOptions(10.0f), CorvaneAudioProcessorEditor::creditText(),
+        areas.push_back(textArea(window.creditArea(), juce::FontOptions(10.0f), CorvaneAudioProcessorEditor::creditText(),
                                  juce::Justification::centredRight));
     }
 
