@@ -24,25 +24,17 @@ target_link_libraries(corvane_optimise INTERFACE juce::juce_recommended_config_f
 # AVX-512 or FMA must give the same bits as the plain x86-64 ones.
 target_compile_options(corvane_optimise INTERFACE $<$<CONFIG:Release>:-O3> -ffp-contract=off)
 
-# Give a plain library JUCE's headers (include path and module flags) without
-# compiling any JUCE module into it: the final binary (plug-in, host tool or
-# test) brings the one compiled copy of JUCE. The modules whose headers it
-# reads follow the target (core and audio basics when none are named).
-function(corvane_use_juce_headers target)
-    set(modules ${ARGN})
-    if(NOT modules)
-        set(modules juce_core juce_audio_basics)
-    endif()
-    list(TRANSFORM modules PREPEND "JUCE_MODULE_AVAILABLE_")
-    list(TRANSFORM modules APPEND "=1")
-    target_include_directories(${target} PRIVATE "${CORVANE_JUCE_DIR}/modules")
-    target_compile_definitions(${target} PRIVATE
-        ${CORVANE_JUCE_DEFINITIONS}
-        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-        ${modules}
-        JUCE_STANDALONE_APPLICATION=0
-        $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
-        $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
+# Each compiled JUCE has a target of its own that carries exactly the include
+# paths and definitions it was compiled with: NAME_headers for code whose
+# objects join the target that compiles it (reading its headers any other way
+# could give a class another layout than the compiled one), NAME for a binary
+# that links that target. corvane_juce_of(NAME TARGET), TARGET compiling JUCE.
+function(corvane_juce_of name target)
+    add_library(${name}_headers INTERFACE)
+    target_include_directories(${name}_headers INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name}_headers INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${name}_headers ${target})
 endfunction()
 
 # JUCE's recommended GCC warnings, applied to our own sources only (JUCE's
@@ -62,27 +54,18 @@ function(corvane_strict_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${CORVANE_WARNING_FLAGS}")
 endfunction()
 
-# Make a target see the headers and flags of a JUCE-carrying static library
-# without compiling JUCE again.
-function(corvane_use_juce_of target lib)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE ${lib})
-endfunction()
-
 # Tests compare samples and values exactly on purpose.
 function(corvane_test_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${CORVANE_WARNING_FLAGS};-Wno-float-equal")
 endfunction()
 
-# A library of ours on JUCE's audio-processors headers (and the GUI headers they
-# include), compiled once into objects that join each binary bringing a
-# compiled JUCE. Used by model/ and ui/.
-function(corvane_add_juce_object_library target)
+# A library of ours whose objects join one compiled JUCE (JUCE: one of the
+# targets corvane_juce_of made), compiled with that JUCE's headers and flags:
+# corvane_add_juce_object_library(TARGET JUCE SOURCES...). A library that
+# joins two JUCEs is made once for each.
+function(corvane_add_juce_object_library target juce)
     add_library(${target} OBJECT ${ARGN})
     corvane_strict_sources(${ARGN})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-    corvane_use_juce_headers(${target} juce_core juce_audio_basics juce_events juce_data_structures juce_graphics
-        juce_gui_basics juce_gui_extra juce_audio_processors)
-    target_link_libraries(${target} PRIVATE corvane_optimise)
+    target_link_libraries(${target} PRIVATE ${juce}_headers corvane_optimise)
 endfunction()

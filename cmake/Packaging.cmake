@@ -4,7 +4,6 @@
 #   (cd build/release && cpack)   ->   corvane_<version>_amd64.deb
 # The version is PROJECT_VERSION (the top-level project()), the release date
 # CORVANE_RELEASE_DATE beside it; both reach every file below.
-set(artefacts "${CMAKE_BINARY_DIR}/plugin/Corvane_artefacts/$<CONFIG>")
 set(packaging "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${packaging}")
 
@@ -40,12 +39,12 @@ add_custom_command(OUTPUT "${packaging}/changelog.gz"
 list(APPEND gzipped "${packaging}/changelog.gz")
 add_custom_target(corvane-package-files ALL DEPENDS ${gzipped})
 
-install(DIRECTORY "${artefacts}/VST3/Corvane.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
-install(DIRECTORY "${artefacts}/LV2/Corvane.lv2" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${CORVANE_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${CORVANE_LV2_BUNDLE}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 # The factory presets as VST3 preset files, where Linux VST3 hosts look for them.
-install(DIRECTORY "${artefacts}/VST3/presets/Olvenna/Corvane" DESTINATION share/vst3/presets/Olvenna)
+install(DIRECTORY "${CORVANE_VST3_PRESETS}" DESTINATION "share/vst3/presets/${CORVANE_VENDOR}")
 install(FILES "$<TARGET_FILE:Corvane_CLAP>" DESTINATION lib/clap)
-install(PROGRAMS "${artefacts}/Standalone/Corvane" DESTINATION bin RENAME corvane)
+install(PROGRAMS "${CORVANE_STANDALONE}" DESTINATION bin RENAME corvane)
 install(TARGETS corvane-render RUNTIME DESTINATION bin)
 install(FILES "${packaging}/copyright" "${packaging}/changelog.gz" DESTINATION share/doc/corvane)
 install(FILES "${packaging}/corvane.1.gz" "${packaging}/corvane-render.1.gz" DESTINATION share/man/man1)
@@ -80,8 +79,7 @@ install(CODE "
 # CLAP module in /usr/lib/clap) for a library and adds ldconfig calls to the
 # package's scripts, which Debian's policy forbids for a plug-in.
 set(packaged_binaries "$<TARGET_FILE:Corvane_Standalone>" "$<TARGET_FILE:corvane-render>"
-                      "${artefacts}/VST3/Corvane.vst3/Contents/x86_64-linux/Corvane.so"
-                      "${artefacts}/LV2/Corvane.lv2/libCorvane.so" "$<TARGET_FILE:Corvane_CLAP>")
+                      "$<TARGET_FILE:Corvane_VST3>" "$<TARGET_FILE:Corvane_LV2>" "$<TARGET_FILE:Corvane_CLAP>")
 file(GENERATE OUTPUT "${packaging}/cpack-project.cmake" CONTENT "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${CORVANE_SOURCE_DATE_EPOCH})
 endif()
