@@ -4,8 +4,8 @@
 //
 //   corvane-bench [--quick] [--only SCENARIO]    JSON on stdout, a table on stderr
 
-#include "plugin/OfflineProcessor.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/OfflineProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,6 +26,7 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+using corvane::CorvaneAudioProcessor;
 using corvane::offline::setParameter;
 
 struct Scenario

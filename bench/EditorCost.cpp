@@ -6,7 +6,7 @@
 // audio thread's on their own, and the editor's: the process's less the audio
 // thread's. Needs a display (xvfb-run). Prints one JSON object.
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +20,8 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+
+using corvane::CorvaneAudioProcessor;
 
 namespace
 {

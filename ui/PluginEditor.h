@@ -19,6 +19,9 @@ namespace corvane::test
 struct Internals; // tests/support/Internals.h: what tests read inside
 } // namespace corvane::test
 
+namespace corvane::ui
+{
+
 /** The plug-in window: title, preset chooser, oscilloscope, six section panels
     with every control bound to its parameter (ui/EditorControls.h). The content
     is laid out on a logical canvas of at least 1150 x 1100 and scaled down
@@ -95,3 +98,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessorEditor)
 };
+
+} // namespace corvane::ui

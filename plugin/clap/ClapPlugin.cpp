@@ -12,8 +12,8 @@
 #include "model/Parameters.h"
 #include "model/SavedState.h"
 #include "model/ValueText.h"
-#include "plugin/PluginProcessor.h"
-#include "plugin/TempoPlayHead.h"
+#include "processor/PluginProcessor.h"
+#include "processor/TempoPlayHead.h"
 #include "ui/EditorControls.h"
 
 #include <clap/entry.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/OfflineProcessor.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/OfflineProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "support/Internals.h"
 
 #include <memory>

@@ -18,15 +18,18 @@ RULES = {
     "effects": ["dsp"],
     "model": ["dsp"],
     "ui": ["model", "dsp"],
-    "plugin": ["ui", "engine", "effects", "model", "dsp"],
+    # The processor conducts the engine, the effects and the model, and opens the window.
+    "processor": ["ui", "engine", "effects", "model", "dsp"],
+    # The formats' glue (CLAP, the standalone program) around the processor.
+    "plugin": ["processor", "ui", "engine", "effects", "model", "dsp"],
     "tools/common": [],
     # The hosts read the CLAP module's ABI declarations, nothing else of the plug-in.
     "tools/host": ["model", "dsp", "tools/common", "plugin/clap/ClapTail.h", "plugin/clap/ClapPresets.h"],
     "tools/render": ["tools/host", "model", "dsp"],
     "tools/bank": ["tools/host", "tools/common", "model", "dsp"],
     # The manual describes the program from its own code: window, engine and processor.
-    "tools/manual": ["tools/common", "plugin", "ui", "engine", "effects", "model", "dsp"],
-    "bench": ["plugin", "ui", "engine", "effects", "model", "dsp", "tools/common"],
+    "tools/manual": ["tools/common", "processor", "ui", "engine", "effects", "model", "dsp"],
+    "bench": ["processor", "ui", "engine", "effects", "model", "dsp", "tools/common"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

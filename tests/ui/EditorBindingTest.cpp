@@ -8,6 +8,7 @@
 #include <set>
 
 using namespace corvane;
+using namespace corvane::ui;
 using namespace corvane::test;
 
 namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 
 using namespace corvane;
+using namespace corvane::ui;
 using namespace corvane::test;
 
 namespace

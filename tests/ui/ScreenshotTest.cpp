@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace corvane::ui;
 using namespace corvane::test;
 
 TEST(Screenshot, WholeWindowAtTwoSizes)

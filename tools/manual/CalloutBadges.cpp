@@ -35,11 +35,11 @@ juce::Rectangle<int> textArea(juce::Rectangle<int> area, const juce::Font& font,
 class ContentAreas
 {
 public:
-    explicit ContentAreas(CorvaneAudioProcessorEditor& window) : editor(window)
+    explicit ContentAreas(ui::CorvaneAudioProcessorEditor& window) : editor(window)
     {
         collect(editor);
         // The credit line the window paints at its foot.
-        areas.push_back(textArea(window.creditArea(), juce::FontOptions(10.0f), CorvaneAudioProcessorEditor::creditText(),
+        areas.push_back(textArea(window.creditArea(), juce::FontOptions(10.0f), ui::CorvaneAudioProcessorEditor::creditText(),
                                  juce::Justification::centredRight));
     }
 
@@ -121,7 +121,7 @@ void drawBadge(juce::Graphics& g, juce::Point<float> centre, int number)
                juce::Justification::centred);
 }
 
-std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, CorvaneAudioProcessorEditor& editor,
+std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& editor,
                                        juce::String& error)
 {
     const ContentAreas content(editor);

@@ -30,7 +30,7 @@ struct PlacedCallout
     inside its panel, clear of every control, caption, text and display of the
     window and of the other badges. Empty,
     with the reason, when one finds no place. */
-std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, CorvaneAudioProcessorEditor& window,
+std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& window,
                                        juce::String& error);
 
 /** A numbered badge: a filled circle with the number, at a point. */

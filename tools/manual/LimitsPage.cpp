@@ -4,7 +4,7 @@
 #include "engine/SynthEngine.h"
 #include "model/MacroLaws.h"
 #include "model/Parameters.h"
-#include "plugin/OutputStage.h"
+#include "processor/OutputStage.h"
 #include "ui/EditorControls.h"
 
 #include <cmath>

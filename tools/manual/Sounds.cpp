@@ -1,6 +1,6 @@
 #include "Sounds.h"
 
-#include "plugin/OfflineProcessor.h"
+#include "processor/OfflineProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -6,7 +6,7 @@
 #include "Plot.h"
 #include "Sounds.h"
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "ui/AllParametersView.h"
 #include "ui/EditorControls.h"
 #include "ui/Knob.h"
@@ -100,7 +100,7 @@ private:
 };
 
 /** The callouts, in reading order. */
-std::vector<Callout> findCallouts(CorvaneAudioProcessorEditor& editor)
+std::vector<Callout> findCallouts(ui::CorvaneAudioProcessorEditor& editor)
 {
     const PartFinder find(editor);
     const auto presetChooser = [](juce::Component* c)
@@ -163,11 +163,11 @@ struct EditorOnScreen
             processor.processBlock(buffer, chord);
             chord.clear();
         }
-        editor = std::make_unique<CorvaneAudioProcessorEditor>(processor);
+        editor = std::make_unique<ui::CorvaneAudioProcessorEditor>(processor);
     }
 
     CorvaneAudioProcessor processor;
-    std::unique_ptr<CorvaneAudioProcessorEditor> editor;
+    std::unique_ptr<ui::CorvaneAudioProcessorEditor> editor;
 };
 
 juce::String rectangleJson(juce::Rectangle<int> r)

@@ -2,7 +2,7 @@
 // its Options, or a MIDI input's clock (at the point where the standalone's
 // MIDI input arrives), measured in the arpeggiator's steps in the sound.
 
-#include "plugin/StandaloneTempo.h"
+#include "plugin/standalone/StandaloneTempo.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

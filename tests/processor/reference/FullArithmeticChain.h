@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/EffectsChain.h"
+#include "processor/EffectsChain.h"
 
 #include <algorithm>
 

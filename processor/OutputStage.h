@@ -28,10 +28,10 @@ inline float limitOutputSample(float x) noexcept
     return x < -outputLimit ? -outputLimit : (x > outputLimit ? outputLimit : x);
 }
 
-/** The last stage of every block: the output gain (one smoothed value per
-    block), the optional Vintage treatment (a sample-and-hold tanh at half the
-    rate plus a little noise), the limit to +-1.99 and the copy of the mono sum
-    into the scope ring. */
+/** The last stage of every block, in this order: the optional Vintage
+    treatment (a sample-and-hold tanh at half the rate plus a little noise),
+    the output gain (one smoothed value per block), the limit to +-1.99 and the
+    copy of the mono sum into the scope ring. */
 class OutputStage
 {
 public:

@@ -1,4 +1,4 @@
-#include "plugin/reference/FullArithmeticChain.h"
+#include "processor/reference/FullArithmeticChain.h"
 #include "support/Internals.h"
 #include "support/Measure.h"
 #include "support/ProcessorHarness.h"

@@ -266,7 +266,7 @@ CorvaneAudioProcessor::BlockOutput CorvaneAudioProcessor::renderVoicesAndEffects
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 8.0; }
 bool CorvaneAudioProcessor::acceptsMidi() const { return true; }
 bool CorvaneAudioProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new ui::CorvaneAudioProcessorEditor(*this); }
 bool CorvaneAudioProcessor::hasEditor() const { return true; }
 int CorvaneAudioProcessor::getNumPrograms() { return 1; }
 int CorvaneAudioProcessor::getCurrentProgram() { return 0; }

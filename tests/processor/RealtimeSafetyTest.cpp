@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+using namespace corvane;
 using namespace corvane::test;
 
 namespace

@@ -19,6 +19,9 @@ namespace corvane::test
 struct Internals; // tests/support/Internals.h: what tests read inside
 } // namespace corvane::test
 
+namespace corvane
+{
+
 /** The object the host talks to: identity, lifecycle, state and the block loop,
     which conducts the engine, the arpeggiator, the effects and the output stage. */
 class CorvaneAudioProcessor : public juce::AudioProcessor, public corvane::ui::EditorModel, private juce::AudioProcessorListener
@@ -142,3 +145,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneAudioProcessor)
 };
+
+} // namespace corvane

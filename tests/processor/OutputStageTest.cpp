@@ -1,4 +1,4 @@
-#include "plugin/OutputStage.h"
+#include "processor/OutputStage.h"
 
 #include <gtest/gtest.h>
 

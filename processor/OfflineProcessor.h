@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
-#include "plugin/TempoPlayHead.h"
+#include "processor/PluginProcessor.h"
+#include "processor/TempoPlayHead.h"
 
 /** Driving the processor offline, as the manual tool, the benchmark and the
     tests do: parameters set as a host sets them, and blocks rendered. */
