@@ -33,7 +33,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sound import read_wav  # noqa: E402
+from sound import read_wav, varlen  # noqa: E402
 
 
 def compare(how, bound, a_path, b_path):
@@ -68,19 +68,10 @@ def peak(path, start, end):
     return -999 if value == 0 else 20 * math.log10(value)
 
 
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, (n & 0x7F) | 0x80)
-        n >>= 7
-    return bytes(out)
-
-
 def midi(path, ticks, events):
     now, body = 0, b""
     for tick, data in eval(events):
-        body += vlq(tick - now) + bytes(data)
+        body += varlen(tick - now) + bytes(data)
         now = tick
     body += b"\x00\xFF\x2F\x00"
     track = b"MTrk" + struct.pack(">I", len(body)) + body
