@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The standalone program starts without a sound card or JACK, shows its window
-# and quits cleanly when the window is closed. Runs on a virtual display of its own.
+# and quits cleanly when the window is closed. Runs on a virtual display of its
+# own.
 set -u
 program="$1"
 closer="$2"
