@@ -73,15 +73,11 @@ check "the tempo typed is kept in the settings" $kept
 choose_option "$window" 3
 all="$(window_named "$pid" "Corvane - All parameters")"
 [ -n "$all" ]; check "Options > All parameters... opens the list of every parameter" $?
-# Quitting with both windows open is the startup test's path with two more
-# windows. On a bare X server (no window manager) it has been seen, about
-# once in twenty runs, to stop handling X events with these windows open (a
-# close request left unhandled); that is reported here, not failed, until it
-# is understood (see the issue's notes).
+# Quitting with both windows open: the program quits, cleanly.
 "$closer" "$window"
 quit_status "$pid"
 status=$?
-[ "$status" -eq 0 ] || echo "note: the program did not quit cleanly after its window was closed (status $status)"
+[ "$status" -eq 0 ]; check "quits cleanly with both windows open (status $status)" $?
 [ "$failures" -eq 0 ] || cat "$log"
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -17,13 +17,15 @@ geometry() { # window: "x y width height"
   xwininfo -id "$1" 2> /dev/null |
     awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
-# The window's geometry once it has settled: the same on two looks 0.2 s
-# apart, within 10 s. Prints it.
+# The window's geometry once it has settled: the same on six looks 0.2 s
+# apart (the program may still adjust its window just after it shows it or
+# after a resize, later on a busy machine), within 20 s. Prints it.
 settled_geometry() { # window
-  local last="" now
-  for _ in $(seq 1 50); do
+  local last="" now same=0
+  for _ in $(seq 1 100); do
     now="$(geometry "$1")"
-    [ "$now" = "$last" ] && break
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge 5 ] && break
     last="$now"
     sleep 0.2
   done
