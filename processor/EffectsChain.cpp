@@ -107,12 +107,12 @@ CORVANE_BLOCK_STEP void EffectsChain::chorusSilentBlock(float* left, float* righ
 
 /** The chorus (in a fused block), the phaser and the delay over a chunk,
     sample by sample, unless the delay rests. */
-CORVANE_BLOCK_STEP void EffectsChain::modulateAndDelay(float* left, float* right, int from, int to, float delaySeconds,
+CORVANE_BLOCK_STEP void EffectsChain::modulateAndDelay(float* left, float* right, int from, int to,
                                                        const BlockPlan& plan) noexcept
 {
     if (plan.delayRests)
         return;
-    delay.beginStretch(to - from, delaySeconds);
+    delay.beginStretch(to - from, block.delaySeconds);
     if (plan.fused)
         chorus.beginStretch(to - from);
     auto running = phaser.beginStretch();
@@ -138,9 +138,9 @@ CORVANE_BLOCK_STEP void EffectsChain::reverbAndSaturate(float* left, float* righ
     std::copy(right + from, right + to, dryRight);
     if (!plan.reverbRests)
         reverb.processBlock(left + from, right + from, to - from);
+    const float q = block.reverbMixFraction;
     for (int n = from; n < to; ++n)
     {
-        const float q = block.reverbMixFraction;
         left[n] = (1.0f - q) * dryLeft[n - from] + q * left[n];
         right[n] = (1.0f - q) * dryRight[n - from] + q * right[n];
     }
@@ -181,7 +181,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
     const bool fused = !isSilent(left, right, numSamples);
     if (!fused)
         chorusSilentBlock(left, right, numSamples);
-    applySettings(settings);
+    applySettings(block);
 
     BlockPlan plan{ fused, false, false, false };
     const bool silentInput = !fused && isSilent(left, right, numSamples);
@@ -201,7 +201,7 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
         for (int from = start; from < end; from += chunkLength)
         {
             const int to = std::min(end, from + chunkLength);
-            modulateAndDelay(left, right, from, to, settings.delaySeconds, plan);
+            modulateAndDelay(left, right, from, to, plan);
             reverbAndSaturate(left, right, from, to, plan);
         }
         if (!plan.phaserRests)

@@ -73,7 +73,7 @@ private:
     };
     // The block's steps, inlined into processBlock (and so into each of its variants).
     inline void chorusSilentBlock(float* left, float* right, int numSamples) noexcept;
-    inline void modulateAndDelay(float* left, float* right, int from, int to, float delaySeconds, const BlockPlan& plan) noexcept;
+    inline void modulateAndDelay(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
     inline void reverbAndSaturate(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
     inline void endBlock(int numSamples, const BlockPlan& plan) noexcept;
     EffectsBlockSettings block; // the settings of the block being processed

@@ -22,9 +22,8 @@ command -v ardour7-lua > /dev/null && command -v ardour7-export > /dev/null || i
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # Ardour sees only this build's plug-ins, and keeps its settings and caches here.
 export HOME="$work/home"
@@ -171,5 +170,4 @@ for format in lv2 vst3; do
   fi
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -39,9 +39,8 @@ cleanup() {
   if [ -n "${QTRACTOR_TEST_KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # Qtractor's settings, caches and sessions stay here.
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
@@ -235,5 +234,4 @@ for format in ${QTRACTOR_TEST_FORMATS:-CLAP LV2}; do
   stop_jack
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

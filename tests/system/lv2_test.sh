@@ -11,9 +11,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lv2"
 cp -r "$bundle" "$work/lv2/"
 export LV2_PATH="$work/lv2"
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 lv2ls | grep -qx "$uri"; check "lv2ls lists the plug-in" $?
 lv2info "$uri" > "$work/info" 2>&1; check "lv2info reads it" $?
@@ -63,5 +62,4 @@ if command -v sord_validate > /dev/null && dpkg-query -W lv2-dev > /dev/null 2>&
 else
   echo "FAIL: sord_validate (sordi) and the LV2 schemas (lv2-dev) are not installed"; failures=$((failures + 1))
 fi
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

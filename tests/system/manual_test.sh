@@ -12,9 +12,8 @@ manual="$2/docs/manual"
 html="$3"
 work="$(mktemp -d)"
 trap 'stop_private_display 2> /dev/null; rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 redraw="(scripts/draw-manual-pictures.sh redraws it)"
 
 "$tool" parameters > "$work/parameters.md"
@@ -110,5 +109,4 @@ sys.exit(1 if failures else 0)
 PY
 check "the legend, the pictures, the links and the HTML" $?
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -12,9 +12,8 @@ release_date="$4"
 epoch="$5" # the build's SOURCE_DATE_EPOCH
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); return 1; fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 app_id=example.olvenna.Corvane
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1
@@ -139,5 +138,4 @@ grep -q "\"version\": \"$version\"" "$work/clap.info"; check "the CLAP plug-in's
 # (AddressSanitizer adds an ODR indicator beside each global it instruments.)
 [ "$(nm -D --defined-only "$root/usr/lib/clap/Corvane.clap" | awk '{print $3}' | grep -v '^__odr_asan\.')" = "clap_entry" ]
 check "the CLAP module exports clap_entry and nothing else" $?
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

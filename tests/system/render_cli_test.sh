@@ -5,8 +5,8 @@ set -u
 tool="$1"
 bundle="$2"
 work="$(mktemp -d)"
-failures=0
-passes=0
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # The measurements and the files the test makes, in one Python process for the
 # whole test (render_cli_helper.py says what it answers).
@@ -21,9 +21,6 @@ ask() { # request fields...: prints the answer
 }
 asked() { [ "$(ask "$@")" = 0 ]; } # a request answered "0"
 
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
 
 expect_failure() { # exit status, name, args... (a hang counts as a failure without a reason)
   # The manual page's statuses: 1 when the plug-in or an input file cannot be
@@ -308,5 +305,4 @@ if command -v Xvfb > /dev/null; then
   exec 7<&-
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -13,9 +13,8 @@ source "$(dirname "$0")/window_helpers.sh"
 log="$(mktemp)"
 home="$(mktemp -d)"
 trap 'release_display; rm -rf "$log" "$home"' EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 prepare_display "$closer" || { echo "FAIL: cannot prepare the display"; exit 1; }
 
 # A window of the program by its title, within 10 s.
@@ -79,5 +78,4 @@ quit_status "$pid"
 status=$?
 [ "$status" -eq 0 ]; check "quits cleanly with both windows open (status $status)" $?
 [ "$failures" -eq 0 ] || cat "$log"
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -9,9 +9,8 @@ closer="$2"
 source "$(dirname "$0")/window_helpers.sh"
 home="$(mktemp -d)"
 trap 'release_display; rm -rf "$home"' EXIT
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 geometry() { # window: "x y width height"
   xwininfo -id "$1" 2> /dev/null |
@@ -78,5 +77,4 @@ read -r x y w h < <(run 1920x1200 -)
 [ "${w:-0}" -eq 1408 ] && [ "${h:-0}" -eq 1034 ]; check "a large screen gets the default size ($w x $h)" $?
 [ "$((x + w / 2))" -eq 960 ] && [ "$((y + h / 2))" -eq 600 ]; check "centred" $?
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

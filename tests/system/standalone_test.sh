@@ -14,9 +14,8 @@ prepare_display "$closer" || { echo "FAIL: cannot prepare the display"; exit 1; 
 HOME="$home" "$program" > "$log" 2>&1 &
 pid=$!
 window="$(find_window "$pid")"
-failures=0
-passes=0
-check() { if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 [ -n "$window" ]; check "a window" $?
 if [ -n "$window" ]; then
   # The editor at its default size (1400 x 1000) fits this screen: the window
@@ -36,5 +35,4 @@ status=$?
 [ "$status" -ne 124 ]; check "quits after its window was closed" $?
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || cat "$log"
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; check "exit status 0 (was $status)" $?
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
