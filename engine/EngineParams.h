@@ -18,7 +18,9 @@ constexpr float noteDriftCents = 2.0f;
 
     Built by the processor, with the macro laws already applied (the engine
     applies none of its own); the engine only reads it. Levels, amounts and
-    depths are plain factors unless their name gives a unit.
+    depths are plain factors unless their name gives a unit. A default-built
+    record is the default patch's voice, macros included (a processor test
+    holds it to the parameter table).
 */
 struct EngineParams
 {
@@ -39,8 +41,8 @@ struct EngineParams
     SvfMode svMode = SvfMode::lowPass;
     VoiceMode voiceMode = VoiceMode::poly;
     int polyphony = 16;        // voices
-    float detuneCents = 10.0f; // the outermost unison slot's detune
-    float spread = 0.375f;     // 0..1, the unison slots' stereo spread
+    float detuneCents = 11.6f; // the outermost unison slot's detune
+    float spread = 0.525f;     // 0..1, the unison slots' stereo spread
     float cutoffHz = 4000.0f;  // the block loop overwrites it with the smoothed value
     float resonance = 0.2f;
     float drive = 0.15f; // 0..1, the drive into the filter
@@ -48,10 +50,10 @@ struct EngineParams
     float filterEnvAmount = 0.35f; // -1..1, filterEnvOctavesPerAmount octaves per unit
     float ampAttackSeconds = 0.01f, ampDecaySeconds = 0.2f, ampSustainLevel = 0.75f, ampReleaseSeconds = 0.3f;
     float filterAttackSeconds = 0.01f, filterDecaySeconds = 0.25f, filterSustainLevel = 0.1f, filterReleaseSeconds = 0.3f;
-    float lfo1Rate = 4.0f;  // Hz, or cycles per beat when synced
-    float lfo1Depth = 0.0f; // 0..1, vibratoCentsPerDepth cents of vibrato per unit
-    float lfo2Rate = 0.3f;  // Hz, or cycles per beat when synced
-    float lfo2Depth = 0.0f; // 0..1, cutoffLfoOctavesPerDepth octaves of cutoff sweep per unit
+    float lfo1Rate = 4.0f;     // Hz, or cycles per beat when synced
+    float lfo1Depth = 0.0005f; // 0..1, vibratoCentsPerDepth cents of vibrato per unit
+    float lfo2Rate = 0.3f;     // Hz, or cycles per beat when synced
+    float lfo2Depth = 0.0f;    // 0..1, cutoffLfoOctavesPerDepth octaves of cutoff sweep per unit
     bool lfo1Sync = false;
     bool lfo2Sync = false;
     ModSource modSource[4] = { ModSource::off, ModSource::off, ModSource::off, ModSource::off };

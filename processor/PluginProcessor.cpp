@@ -36,66 +36,10 @@ Arpeggiator::Pattern arpeggiatorPattern(const ParameterValues& values) noexcept
 
 } // namespace
 
-CorvaneAudioProcessor::CorvaneAudioProcessor()
-    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, corvane::stateRootTag, createParameterLayout()), rawParameters(bindParameters(apvts)),
-      outputStage(scopeBuffer, scopeWritePosition)
+EngineParams corvane::makeEngineParams(const ParameterValues& values) noexcept
 {
-    addListener(this);
-}
-
-CorvaneAudioProcessor::~CorvaneAudioProcessor() { removeListener(this); }
-
-juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
-{
-    // The LV2 build names each parameter's unit: LV2 hosts read units from the
-    // plug-in's description, which is written from these labels. The other
-    // formats keep their parameters as their hosts and saved songs know them.
-    const bool lv2 = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
-    return corvane::createParameterLayout(lv2);
-}
-
-const juce::String CorvaneAudioProcessor::getName() const { return CORVANE_NAME; }
-
-void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    currentSampleRate = sampleRate;
-    blockValues.read(rawParameters);
-    engine.prepare(currentSampleRate);
-    effects.prepare(currentSampleRate, maximumExpectedSamplesPerBlock, makeEffectsSettings(blockValues, currentBpm));
-    cutoffSmoother.reset(sampleRate, 0.015);
-    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
-    outputStage.prepare(sampleRate, blockValues[Param::outputGain]);
-    arpeggiator.reset(); // the engine's prepare silenced every voice
-}
-
-void CorvaneAudioProcessor::releaseResources() {}
-
-void CorvaneAudioProcessor::reset()
-{
-    blockValues.read(rawParameters);
-    engine.reset();
-    effects.reset(makeEffectsSettings(blockValues, currentBpm));
-    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
-    outputStage.prepare(currentSampleRate, blockValues[Param::outputGain]);
-    arpeggiator.reset();
-}
-
-void CorvaneAudioProcessor::chokeNote(int note) noexcept
-{
-    arpeggiator.forgetKey(note);
-    engine.chokeNote(note);
-}
-
-void CorvaneAudioProcessor::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int)
-{
-    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged(true));
-}
-
-EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
-{
-    const auto raw = [this](Param p) { return blockValues[p]; };
-    const auto on = [this](Param p) { return blockValues.isOn(p); };
+    const auto raw = [&values](Param p) { return values[p]; };
+    const auto on = [&values](Param p) { return values.isOn(p); };
     EngineParams p;
     p.osc1Level = raw(Param::osc1Level);
     p.osc2Level = raw(Param::osc2Level);
@@ -155,6 +99,62 @@ EngineParams CorvaneAudioProcessor::buildEngineParams() const noexcept
     return p;
 }
 
+CorvaneAudioProcessor::CorvaneAudioProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, corvane::stateRootTag, createParameterLayout()), rawParameters(bindParameters(apvts)),
+      outputStage(scopeBuffer, scopeWritePosition)
+{
+    addListener(this);
+}
+
+CorvaneAudioProcessor::~CorvaneAudioProcessor() { removeListener(this); }
+
+juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
+{
+    // The LV2 build names each parameter's unit: LV2 hosts read units from the
+    // plug-in's description, which is written from these labels. The other
+    // formats keep their parameters as their hosts and saved songs know them.
+    const bool lv2 = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+    return corvane::createParameterLayout(lv2);
+}
+
+const juce::String CorvaneAudioProcessor::getName() const { return CORVANE_NAME; }
+
+void CorvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    blockValues.read(rawParameters);
+    engine.prepare(currentSampleRate);
+    effects.prepare(currentSampleRate, maximumExpectedSamplesPerBlock, makeEffectsSettings(blockValues, currentBpm));
+    cutoffSmoother.reset(sampleRate, 0.015);
+    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
+    outputStage.prepare(sampleRate, blockValues[Param::outputGain]);
+    arpeggiator.reset(); // the engine's prepare silenced every voice
+}
+
+void CorvaneAudioProcessor::releaseResources() {}
+
+void CorvaneAudioProcessor::reset()
+{
+    blockValues.read(rawParameters);
+    engine.reset();
+    effects.reset(makeEffectsSettings(blockValues, currentBpm));
+    cutoffSmoother.setCurrentAndTargetValue(blockValues[Param::cutoff]);
+    outputStage.prepare(currentSampleRate, blockValues[Param::outputGain]);
+    arpeggiator.reset();
+}
+
+void CorvaneAudioProcessor::chokeNote(int note) noexcept
+{
+    arpeggiator.forgetKey(note);
+    engine.chokeNote(note);
+}
+
+void CorvaneAudioProcessor::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int)
+{
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged(true));
+}
+
 double CorvaneAudioProcessor::arpStepSamples() const noexcept
 {
     const double stepSeconds = (60.0 / static_cast<double>(currentBpm)) *
@@ -204,7 +204,7 @@ CorvaneAudioProcessor::BlockOutput CorvaneAudioProcessor::renderVoicesAndEffects
                                                                                  juce::MidiBuffer& midi)
 {
     blockValues.read(rawParameters);
-    EngineParams params = buildEngineParams();
+    EngineParams params = makeEngineParams(blockValues);
     engineNotes.params = &params;
     readHostTempo();
     engine.setParameters(params, currentBpm);

@@ -22,6 +22,10 @@ struct Internals; // tests/support/Internals.h: what tests read inside
 namespace corvane
 {
 
+/** The engine's settings from a block's parameter values, with the voice-side
+    macro laws (Warmth, Drift, Grit, Width) applied. */
+EngineParams makeEngineParams(const ParameterValues& values) noexcept;
+
 /** The object the host talks to: identity, lifecycle, state and the block loop,
     which conducts the engine, the arpeggiator, the effects and the output stage. */
 class CorvaneAudioProcessor : public juce::AudioProcessor, public corvane::ui::EditorModel, private juce::AudioProcessorListener
@@ -129,8 +133,6 @@ private:
     BlockOutput renderVoicesAndEffects(float* left, float* right, int numSamples, juce::MidiBuffer& midi);
     void handleMidi(const juce::MidiMessage& message, bool arpOn, bool arpLatch);
     void readHostTempo();
-    /** The engine's settings from the block's values, with the voice-side macro laws applied. */
-    corvane::EngineParams buildEngineParams() const noexcept;
     /** Step length in samples for the block's tempo and arpRate. */
     double arpStepSamples() const noexcept;
 

@@ -199,3 +199,66 @@ TEST(EngineInLoop, TheSameKeyTwiceThenOneRelease)
         }
     }
 }
+
+// The engine's own defaults (what the engine tests start from) are the voice
+// settings of the default patch: the parameter table's defaults with the
+// macros at their defaults, as the block loop builds them.
+TEST(EngineInLoop, EngineDefaultsAreTheDefaultPatchsVoice)
+{
+    ParameterValues table;
+    for (size_t i = 0; i < table.values.size(); ++i)
+        table.values[i] = parameterSpecs[i].defaultValue;
+    const EngineParams built = makeEngineParams(table);
+    const EngineParams engine;
+
+    const auto same = [](const char* field, auto a, auto b) { EXPECT_EQ(a, b) << field; };
+#define CORVANE_SAME(field) same(#field, engine.field, built.field)
+    CORVANE_SAME(osc1Level);
+    CORVANE_SAME(osc2Level);
+    CORVANE_SAME(subLevel);
+    CORVANE_SAME(noiseLevel);
+    CORVANE_SAME(osc1Wave);
+    CORVANE_SAME(osc2Wave);
+    CORVANE_SAME(subWave);
+    CORVANE_SAME(subOctave);
+    CORVANE_SAME(noiseType);
+    CORVANE_SAME(osc2Semitones);
+    CORVANE_SAME(osc2Cents);
+    CORVANE_SAME(pulseWidth);
+    CORVANE_SAME(unison);
+    CORVANE_SAME(filterType);
+    CORVANE_SAME(svMode);
+    CORVANE_SAME(voiceMode);
+    CORVANE_SAME(polyphony);
+    CORVANE_SAME(detuneCents);
+    CORVANE_SAME(spread);
+    CORVANE_SAME(cutoffHz);
+    CORVANE_SAME(resonance);
+    CORVANE_SAME(drive);
+    CORVANE_SAME(keytrack);
+    CORVANE_SAME(filterEnvAmount);
+    CORVANE_SAME(ampAttackSeconds);
+    CORVANE_SAME(ampDecaySeconds);
+    CORVANE_SAME(ampSustainLevel);
+    CORVANE_SAME(ampReleaseSeconds);
+    CORVANE_SAME(filterAttackSeconds);
+    CORVANE_SAME(filterDecaySeconds);
+    CORVANE_SAME(filterSustainLevel);
+    CORVANE_SAME(filterReleaseSeconds);
+    CORVANE_SAME(lfo1Rate);
+    CORVANE_SAME(lfo1Depth);
+    CORVANE_SAME(lfo2Rate);
+    CORVANE_SAME(lfo2Depth);
+    CORVANE_SAME(lfo1Sync);
+    CORVANE_SAME(lfo2Sync);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        CORVANE_SAME(modSource[slot]);
+        CORVANE_SAME(modDest[slot]);
+        CORVANE_SAME(modAmount[slot]);
+    }
+    CORVANE_SAME(driftVibratoCents);
+    CORVANE_SAME(vintage);
+#undef CORVANE_SAME
+    static_assert(sizeof(EngineParams) == 204, "a field was added to EngineParams: compare it here too");
+}
