@@ -90,12 +90,8 @@ TEST(HostPresets, AHostsPresetIsTheBanksPresetBitForBit)
                 const auto& spec = parameterSpecs[static_cast<size_t>(parameterIndexOf(id))];
                 EXPECT_NEAR(chosen.at(id), value, 1.0e-6 * (spec.maxValue - spec.minValue)) << id;
             }
-            // The plug-in's own state, to the byte (JUCE's LV2 host saves a
-            // description of its own instead).
-            if (!format.isLv2())
-            {
-                EXPECT_EQ(pluginState(*overAnother.instance), pluginState(*fromBank.instance));
-            }
+            // The plug-in's own state, to the byte.
+            EXPECT_EQ(pluginState(*overAnother.instance), pluginState(*fromBank.instance));
 
             // And the same sound, sample for sample, from a fresh instance.
             auto byHost = format.load();

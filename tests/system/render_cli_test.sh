@@ -290,6 +290,38 @@ asked compare at-most 0 "$work/clap-c.wav" "$work/vst3-c.wav"; check "... and so
 "$tool" render --plugin "$bundle" --seconds 1 --out "$work/defaults.wav" 2> /dev/null
 sounds_unlike "$work/vst3-c.wav" "$work/defaults.wav"; check "... and unlike the defaults" $?
 
+# Each format reads back what it wrote: a render whose state went out with
+# --state-out sounds the same from --state-in, in its own format, and the
+# LV2 host's state (a Turtle text) also serves the VST3 module.
+for format in vst3 lv2 clap; do
+  case "$format" in vst3) plugin="$bundle" ;; lv2) plugin="$lv2" ;; clap) plugin="$clap" ;; esac
+  "$tool" render --plugin "$plugin" --preset "Bass / Acid Current" --set cutoff=900 --seconds 1 \
+    --out "$work/$format-own.wav" --state-out "$work/$format-own.state" 2> /dev/null
+  "$tool" render --plugin "$plugin" --state-in "$work/$format-own.state" --seconds 1 \
+    --out "$work/$format-back.wav" 2> "$work/$format-back.err"
+  check "the ${format^^} module reads the state it wrote" $?
+  asked compare at-most 0 "$work/$format-own.wav" "$work/$format-back.wav"
+  check "... and sounds as before it was saved" $?
+done
+sounds_unlike "$work/lv2-back.wav" "$work/defaults.wav"; check "... the LV2 one unlike the defaults" $?
+"$tool" render --plugin "$bundle" --state-in "$work/lv2-own.state" --seconds 1 --out "$work/vst3-from-lv2.wav" 2> /dev/null
+check "an LV2 host's state restores into the VST3 module" $?
+asked compare at-most 0 "$work/vst3-own.wav" "$work/vst3-from-lv2.wav"
+check "... and sounds as the VST3's own state" $?
+# A damaged LV2 state: a size prefix that does not match the data, an
+# impossible size, the state string twice, a text cut inside the string.
+key="$CORVANE_LV2_URI:StateString> \""
+sed "s|$key[0-9]*\.|${key}999999.|" "$work/lv2-own.state" > "$work/lv2-size.state"
+sed "s|$key[0-9]*\.|${key}2000000000.|" "$work/lv2-own.state" > "$work/lv2-huge.state"
+sed "/StateString/p" "$work/lv2-own.state" > "$work/lv2-twice.state"
+head -c 1000 "$work/lv2-own.state" > "$work/lv2-cut.state"
+for name in lv2-size lv2-huge lv2-twice lv2-cut; do
+  for plugin in "$lv2" "$bundle"; do
+    expect_failure 1 "state file ($name, $(basename "$plugin"))" render --plugin "$plugin" \
+      --state-in "$work/$name.state" --out "$work/out.wav"
+  done
+done
+
 # A render needs no display and is not ended by one going away: an X server
 # is on DISPLAY when the render starts and is gone before it ends.
 if command -v Xvfb > /dev/null; then

@@ -113,20 +113,24 @@ juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance, const std::
 /** The largest number of events that share one sample position (events sorted by position). */
 int mostEventsOnOneSample(const std::vector<TimedMidi>& events);
 
-/** Checks a host state file (JUCE's VST3 host state: binary-wrapped XML whose
-    children hold the component and controller states as "size.base64") before
-    it is handed to a plug-in: bounded size and nesting, and sizes that match
-    the data present. False with a one-line reason otherwise. */
+/** Checks a host state file before it is handed to a plug-in (JUCE's VST3
+    host state: binary-wrapped XML whose children hold the component and
+    controller states as "size.base64"; JUCE's LV2 host state: a Turtle text
+    with the plug-in's state as one such string; or the plug-in's own state):
+    bounded size and nesting, and sizes that match the data present. False
+    with a one-line reason otherwise. */
 bool checkHostState(const juce::MemoryBlock& state, juce::String& error);
 
 /** The plug-in's own state in a state file, checked as checkHostState does:
-    a VST3 host state's component state (without the VST3 wrapper's data), or
-    the file itself when it is the plug-in's own state, as the CLAP module and
-    the standalone program save it. False with a one-line reason otherwise. */
+    a VST3 host state's component state (without the VST3 wrapper's data), the
+    string an LV2 host state holds, or the file itself when it is the plug-in's
+    own state, as the CLAP module and the standalone program save it. False
+    with a one-line reason otherwise. */
 bool pluginStateOf(const juce::MemoryBlock& file, juce::MemoryBlock& state, juce::String& error);
 
 /** The state to hand an instance for the plug-in's own state: a VST3 host
-    state around it for a VST3 instance, the state itself for a CLAP one. */
+    state around it for a VST3 instance, an LV2 host's Turtle description for
+    an LV2 one, the state itself for a CLAP one. */
 juce::MemoryBlock stateFileFor(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState);
 
 /** Writes a 32-bit float WAV; the file appears only when complete. */
