@@ -2,7 +2,7 @@
 // (48 kHz, blocks of 512, no audio device) and reports real-time factors:
 // audio seconds per CPU second of the render thread.
 //
-//   corvane-bench [--quick] [--only SCENARIO]    JSON on stdout, a table on stderr
+//   corvane-bench [--quick] [--only SCENARIO[,SCENARIO...]]    JSON on stdout, a table on stderr
 
 #include "processor/OfflineProcessor.h"
 #include "processor/PluginProcessor.h"
@@ -187,17 +187,17 @@ int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     bool quick = false;
-    juce::String only;
+    juce::StringArray only; // empty: every scenario
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
         if (arg == "--quick")
             quick = true;
         else if (arg == "--only" && i + 1 < argc)
-            only = argv[++i];
+            only = juce::StringArray::fromTokens(argv[++i], ",", "");
         else
         {
-            std::cerr << "usage: corvane-bench [--quick] [--only SCENARIO]\n";
+            std::cerr << "usage: corvane-bench [--quick] [--only SCENARIO[,SCENARIO...]]\n";
             return 2;
         }
     }
@@ -233,6 +233,9 @@ int main(int argc, char** argv)
         // automation): what a block's setup costs when it is paid per piece.
         { "poly16-fx", 16, 1, effectsOn, sixteenNotes() },
         { "poly16-fx-split32", 16, 1, effectsOn, sixteenNotes(), 0.0, 32 },
+        // The same with one voice, where a piece's setup is a larger share of the work.
+        { "one-voice-fx", 1, 1, effectsOn, { 60 } },
+        { "one-voice-fx-split32", 1, 1, effectsOn, { 60 }, 0.0, 32 },
         { "poly16-unison7", 16, 7, unison7, sixteenNotes() },
         { "poly16-unison7-fx", 16, 7, fullLoad, sixteenNotes() },
         { "poly16-unison7-svf", 16, 7,
@@ -247,15 +250,29 @@ int main(int argc, char** argv)
 
     std::vector<Result> results;
     for (const auto& s : scenarios)
-        if (only.isEmpty() || only == s.name)
+        if (only.isEmpty() || only.contains(s.name))
             results.push_back(measure(s, repetitions, seconds));
 
+    // A split row's cost per piece: its extra CPU time over the same row played
+    // in whole blocks, divided by the pieces.
+    for (auto& split : results)
+        for (const auto& s : scenarios)
+            if (s.name == split.name && s.pieceLength > 0)
+                for (const auto& whole : results)
+                    if (whole.name == split.name.upToLastOccurrenceOf("-split", false, false))
+                    {
+                        const double extraPerSecond = 1.0 / split.median - 1.0 / whole.median;
+                        const double piecesPerSecond = sampleRate / s.pieceLength;
+                        split.note = juce::String(juce::roundToInt(1e9 * extraPerSecond / piecesPerSecond)) +
+                                     " ns per piece over " + whole.name;
+                    }
+
     // The effects chain's fixed cost on a sounding signal, every mix at 0.
-    if (only.isEmpty() || only == "one-voice-fx-idle-mix")
+    if (only.isEmpty() || only.contains("one-voice-fx-idle-mix"))
         results.push_back(measureEffects("one-voice-fx-idle-mix", repetitions, seconds));
 
     // Every factory preset with a held four-note chord: the median and the slowest.
-    if (only.isEmpty() || only == "presets")
+    if (only.isEmpty() || only.contains("presets"))
     {
         CorvaneAudioProcessor lister;
         std::vector<std::pair<double, juce::String>> presetFactors;
