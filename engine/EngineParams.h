@@ -13,6 +13,13 @@ constexpr float matrixPitchCents = 1200.0f;       // a matrix slot's amount on P
 constexpr float matrixCutoffOctaves = 4.0f;       // a matrix slot's amount on Cutoff: octaves
 /** Each note's own random tuning offset, fixed for the note: up to this many cents either way. */
 constexpr float noteDriftCents = 2.0f;
+/** Key tracking's reference: the note whose cutoff key tracking leaves as set (middle C). */
+constexpr int keytrackReferenceNote = 60;
+/** The filter's corner is held below this share of the sample rate, whatever the cutoff and its modulation. */
+constexpr double cutoffLimitPerSampleRate = 0.42;
+/** Pink noise is white noise through a one-pole low-pass with this pole, one
+    step per unison slot: its corner rises with the number of slots. */
+constexpr float pinkNoisePole = 0.98f;
 
 /** Every voice setting the engine uses, taken once per audio block.
 

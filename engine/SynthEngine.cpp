@@ -159,7 +159,7 @@ void SynthEngine::setParameters(const EngineParams& params, float bpm) noexcept
     in.ratio2 = ratio2;
     in.subDivisor = params.subOctave == SubOctave::two ? 4.0f : 2.0f;
     in.invSampleRate = 1.0 / sampleRate;
-    in.cutoffLimit = static_cast<float>(0.42 * sampleRate);
+    in.cutoffLimit = static_cast<float>(cutoffLimitPerSampleRate * sampleRate);
     in.sampleRate = static_cast<float>(sampleRate);
     in.wave1 = params.osc1Wave;
     in.wave2 = params.osc2Wave;

@@ -44,14 +44,14 @@ public:
         lane = laneIndex;
     }
 
-    /** 2^((note - 60) x keytrack / 12), kept until the note or the key tracking changes. */
+    /** 2^((note - keytrackReferenceNote) x keytrack / 12), kept until the note or the key tracking changes. */
     float keyFactorFor(float keytrack) noexcept
     {
         if (note != keyFactorNote || !std::equal_to<float>()(keytrack, keyFactorTrack))
         {
             keyFactorNote = note;
             keyFactorTrack = keytrack;
-            keyFactor = std::exp2(static_cast<float>(note - 60) * keytrack / 12.0f);
+            keyFactor = std::exp2(static_cast<float>(note - keytrackReferenceNote) * keytrack / 12.0f);
         }
         return keyFactor;
     }
@@ -63,7 +63,7 @@ public:
         for (int i = 0; i < slots; ++i)
         {
             const float w = nextRandom();
-            pinkState = 0.98f * pinkState + 0.02f * w;
+            pinkState = pinkNoisePole * pinkState + 0.02f * w;
             noise[i] = noiseType == NoiseType::white ? w : 5.0f * pinkState;
         }
     }

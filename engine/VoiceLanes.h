@@ -62,7 +62,7 @@ struct RowInputs
     float ratio2;     // interval of oscillator 2
     float subDivisor; // 2 or 4
     double invSampleRate;
-    float cutoffLimit; // 0.42 x sample rate
+    float cutoffLimit; // cutoffLimitPerSampleRate x sample rate
     float sampleRate;
     OscWave wave1, wave2, subShape;
     float duty;

@@ -84,7 +84,7 @@ constexpr Help helpTable[] = {
     { Param::reverbWidth, "Stereo width of the reverb" },
     { Param::outputGain, "Level of the whole output" },
     { Param::warmth, "Darker, softly driven sound" },
-    { Param::drift, "Slow analogue pitch drift and detune" },
+    { Param::drift, "Wider unison detune and vibrato at the pitch LFO's rate" },
     { Param::space, "More delay and reverb, in a larger room" },
     { Param::grit, "More drive and resonance" },
     { Param::width, "Wider unison spread and reverb" },

@@ -14,6 +14,16 @@ namespace corvane::manual
 namespace
 {
 
+/** A number rounded to whole units, as the manual writes a frequency. */
+juce::String whole(double value) { return juce::String(juce::roundToInt(value)); }
+
+/** Pink noise's corner in Hz at a sample rate, with the noise filter stepped
+    `slots` times per sample: a one-pole low-pass's -3 dB point. */
+double pinkCornerHz(double sampleRate, int slots)
+{
+    return -std::log(static_cast<double>(pinkNoisePole)) * sampleRate * slots / (2.0 * juce::MathConstants<double>::pi);
+}
+
 /** A parameter's range as the manual writes it: "1 to 16". */
 juce::String rangeOf(Param p) { return number(specOf(p).minValue) + " to " + number(specOf(p).maxValue); }
 
@@ -94,7 +104,21 @@ juce::String limitsPage()
        << "  moving the host's playhead does not move them.\n"
        << "- The trance gate without the arpeggiator repeats the level of one step: step\n"
        << "  16 after the plug-in is (re)started, otherwise the step the arpeggiator last\n"
-       << "  stood on.\n\n"
+       << "  stood on. **" << caption(Param::arpRate) << "** sets the gate's step length also while the arpeggiator is off.\n"
+       << "- The steps are counted from when the plug-in starts, not from the key press:\n"
+       << "  at the default " << caption(Param::arpRate) << " ("
+       << choiceTexts(specOf(Param::arpRate))[static_cast<int>(specOf(Param::arpRate).defaultValue)]
+       << ") and 120 BPM a step lasts "
+       << whole(1000.0 * 60.0 / 120.0 * beatsOf(choiceOf<SyncDivision>(specOf(Param::arpRate).defaultValue)))
+       << " ms, so a key pressed at 50 ms\n"
+       << "  sounds through the gate, or starts its arpeggio, at the step that begins at "
+       << whole(1000.0 * 60.0 / 120.0 * beatsOf(choiceOf<SyncDivision>(specOf(Param::arpRate).defaultValue))) << " ms.\n"
+       << "- With " << caption(Param::lfo1Sync) << " or " << caption(Param::lfo2Sync)
+       << " on, an LFO's rate counts cycles per beat;\n"
+       << "  the rates have no knob in the window. At their defaults the pitch LFO runs "
+       << number(specOf(Param::lfo1Rate).defaultValue) << "\n  cycles per beat and the filter LFO "
+       << number(specOf(Param::lfo2Rate).defaultValue) << " (at 120 BPM: " << number(specOf(Param::lfo1Rate).defaultValue * 2.0f)
+       << " and " << number(specOf(Param::lfo2Rate).defaultValue * 2.0f) << " cycles a second).\n\n"
        << "## Sound\n\n"
        << "- Envelope settings (attack, decay, sustain, release of both envelopes) apply\n"
        << "  from the next note; notes already sounding keep the ones they started with.\n"
@@ -104,8 +128,23 @@ juce::String limitsPage()
        << "  sound by a few samples; Corvane reports no latency to the host, so hosts do\n"
        << "  not compensate for it.\n"
        << "- The output stage applies **Vintage** first, then the **" << caption(Param::outputGain) << "** level ("
-       << rangeOf(Param::outputGain) << " times), then a hard clip at +-" << number(outputLimit) << " (about +"
-       << juce::roundToInt(clipDb) << " dBFS).\n"
+       << rangeOf(Param::outputGain) << " times, which its tooltip shows in dB: silence to +"
+       << juce::String(20.0 * std::log10(static_cast<double>(specOf(Param::outputGain).maxValue)), 1)
+       << " dB), then a hard clip at +-" << number(outputLimit) << " (about +" << juce::roundToInt(clipDb) << " dBFS).\n"
+       << "- Before the filter, every voice passes a soft clipper that is always on, even\n"
+       << "  with Drive at 0 (Drive and the Warmth and Grit macros drive it harder): a\n"
+       << "  full-level wave comes out slightly rounded, with either filter.\n"
+       << "- The filter's corner is held below " << number(static_cast<float>(cutoffLimitPerSampleRate))
+       << " times the sample rate, whatever the cutoff\n  and its modulation: " << whole(cutoffLimitPerSampleRate * 44100.0)
+       << " Hz at 44.1 kHz, " << whole(cutoffLimitPerSampleRate * 48000.0) << " Hz at 48 kHz.\n"
+       << "- "
+       << "**" << specOf(Param::keytrack).name << "** (key tracking) leaves the cutoff as set on MIDI note "
+       << keytrackReferenceNote << " (middle C)\n  and moves it with the note's distance from there.\n"
+       << "- **Pink** noise is white noise through a one-pole low-pass, stepped once per\n"
+       << "  unison copy: with one copy its corner is at about " << whole(pinkCornerHz(48000.0, 1))
+       << " Hz (at 48 kHz), above\n  which it falls 6 dB per octave; with N copies the corner is about N times higher\n"
+       << "  (about " << whole(pinkCornerHz(48000.0, 5))
+       << " Hz with 5), so the pink noise of a unison sound is brighter and louder.\n"
        << "- **Vintage** lets new notes take at most " << SynthEngine::vintageVoices << " voices; **Polyphony** is "
        << rangeOf(Param::polyphony) << " voices, **Unison Voices** " << rangeOf(Param::unison) << " copies of each.\n"
        << "- Each note is tuned by a small random offset of its own, fixed for the note,\n"
@@ -129,7 +168,8 @@ juce::String limitsPage()
        << "| AMT 1 to 4 on Cutoff | `mod1Amount` ... | +-" << number(matrixCutoffOctaves) << " octaves |\n"
        << "| AMT 1 to 4 on Level | `mod1Amount` ... | the level times 1 + the slot's value, held to 0 to 2 |\n"
        << "| AMT 1 to 4 on Pan | `mod1Amount` ... | the slot's value added to the position, held to left and right |\n"
-       << "| " << caption(Param::cutoff) << " | `" << idOf(Param::cutoff) << "` | " << rangeOf(Param::cutoff) << " Hz |\n";
+       << "| " << caption(Param::cutoff) << " | `" << idOf(Param::cutoff) << "` | " << rangeOf(Param::cutoff)
+       << " Hz, the corner held below " << number(static_cast<float>(cutoffLimitPerSampleRate)) << " x the sample rate |\n";
     md << macroTable();
     return md;
 }
