@@ -60,6 +60,37 @@ for i, a in enumerate(callouts):
         if (a["badge"]["x"] - b["badge"]["x"]) ** 2 + (a["badge"]["y"] - b["badge"]["y"]) ** 2 < 26 * 26:
             failures.append("badges %d and %d overlap" % (a["number"], b["number"]))
 
+# A badge is nearer to its own frame than to any other frame of its kind
+# (group or panel), so that a reader pairs it with its own. Frames 5, 12 and
+# 17 lie between neighbours that touch them, with captions at their sides:
+# the window leaves no free place nearer to them (their badges take the
+# nearest free place instead).
+def distance(point, frame):
+    nearest = float("inf")
+    for r in frame:
+        dx = max(r["x"] - point["x"], 0, point["x"] - (r["x"] + r["w"]))
+        dy = max(r["y"] - point["y"], 0, point["y"] - (r["y"] + r["h"]))
+        nearest = min(nearest, (dx * dx + dy * dy) ** 0.5)
+    return nearest
+for c in callouts:
+    if c["number"] in (5, 12, 17):
+        continue
+    own = distance(c["badge"], c["frame"])
+    for other in callouts:
+        if other is not c and other["panel"] == c["panel"] and distance(c["badge"], other["frame"]) <= own:
+            failures.append("badge %d is as near to frame %d as to its own" % (c["number"], other["number"]))
+# A group's frame encloses only its own controls: frames meet, but do not
+# overlap by more than their lines.
+groups = [c for c in callouts if not c["panel"]]
+for i, a in enumerate(groups):
+    for b in groups[i + 1:]:
+        for ra in a["frame"]:
+            for rb in b["frame"]:
+                w = min(ra["x"] + ra["w"], rb["x"] + rb["w"]) - max(ra["x"], rb["x"])
+                h = min(ra["y"] + ra["h"], rb["y"] + rb["h"]) - max(ra["y"], rb["y"])
+                if w > 2 and h > 2:
+                    failures.append("frames %d and %d overlap" % (a["number"], b["number"]))
+
 # Every page is reached from the manual's index, and every page leads back to it.
 for page in ("presets.md", "parameters.md", "limits.md", "saving.md"):
     if "](%s)" % page not in readme:

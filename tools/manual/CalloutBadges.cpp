@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::manual
 {
@@ -121,6 +122,48 @@ void drawBadge(juce::Graphics& g, juce::Point<float> centre, int number)
                juce::Justification::centred);
 }
 
+float distanceToFrame(juce::Point<int> point, const Callout& callout)
+{
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto& r : callout.frameRows())
+    {
+        const auto inside =
+            juce::Point<int>(juce::jlimit(r.getX(), r.getRight(), point.x), juce::jlimit(r.getY(), r.getBottom(), point.y));
+        nearest = std::min(nearest, inside.toFloat().getDistanceFrom(point.toFloat()));
+    }
+    return nearest;
+}
+
+juce::Path frameOutline(const Callout& callout, float expandedBy)
+{
+    const auto rows = callout.frameRows();
+    // Down the right side row by row, then up the left side.
+    juce::Path outline;
+    std::vector<juce::Point<float>> corners;
+    for (const auto& row : rows)
+    {
+        const auto r = row.toFloat().expanded(expandedBy);
+        const float top = &row == &rows.front() ? r.getY() : row.toFloat().getY();
+        const float bottom = &row == &rows.back() ? r.getBottom() : row.toFloat().getBottom();
+        corners.emplace_back(r.getRight(), top);
+        corners.emplace_back(r.getRight(), bottom);
+    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    {
+        const auto r = row->toFloat().expanded(expandedBy);
+        const float top = &*row == &rows.front() ? r.getY() : row->toFloat().getY();
+        const float bottom = &*row == &rows.back() ? r.getBottom() : row->toFloat().getBottom();
+        corners.emplace_back(r.getX(), bottom);
+        corners.emplace_back(r.getX(), top);
+    }
+    outline.startNewSubPath(corners.front());
+    for (size_t i = 1; i < corners.size(); ++i)
+        if (corners[i] != corners[i - 1])
+            outline.lineTo(corners[i]);
+    outline.closeSubPath();
+    return outline.createPathWithRoundedCorners(5.0f);
+}
+
 std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& editor,
                                        juce::String& error)
 {
@@ -156,12 +199,27 @@ std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui:
         for (const auto& other : callouts)
             if (other.isPanel && other.bounds.contains(r.getCentre()))
                 home = callouts[i].isPanel ? other.bounds.expanded(static_cast<int>(badgeRadius)) : other.bounds;
-        const auto found = std::find_if(offsets.begin(), offsets.end(),
-                                        [&](auto offset)
-                                        {
-                                            const auto centre = anchor + offset;
-                                            return home.contains(centre) && fits(centre) && clear(centre);
-                                        });
+        // Nearer to its own frame than to any other of its kind, so that it
+        // is not read as another's.
+        const auto ownest = [&](juce::Point<int> p)
+        {
+            const float own = distanceToFrame(p, callouts[i]);
+            for (size_t j = 0; j < callouts.size(); ++j)
+                if (j != i && callouts[j].isPanel == callouts[i].isPanel && distanceToFrame(p, callouts[j]) <= own)
+                    return false;
+            return true;
+        };
+        const auto free = [&](auto offset)
+        {
+            const auto centre = anchor + offset;
+            return home.contains(centre) && fits(centre) && clear(centre);
+        };
+        // Where no free place is nearer to it than to its neighbours (a frame
+        // between two others, its captions beside it), the nearest free place.
+        auto found =
+            std::find_if(offsets.begin(), offsets.end(), [&](auto offset) { return free(offset) && ownest(anchor + offset); });
+        if (found == offsets.end())
+            found = std::find_if(offsets.begin(), offsets.end(), free);
         if (found == offsets.end())
         {
             error = "no free place near callout " + juce::String(static_cast<int>(i + 1)) + " (" + callouts[i].label + ")";

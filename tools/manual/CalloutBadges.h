@@ -17,7 +17,23 @@ struct Callout
     juce::String label;
     juce::Rectangle<int> bounds; // in the editor
     bool isPanel;
+    /** The frame, row by row (each row's controls, top to bottom, the rows
+        meeting): a group whose rows differ in length is framed as that shape,
+        so that it encloses only its own controls. Empty: the bounds. */
+    std::vector<juce::Rectangle<int>> rows = {};
+
+    /** The frame's rows (the bounds when the frame is one rectangle). */
+    std::vector<juce::Rectangle<int>> frameRows() const
+    {
+        return rows.empty() ? std::vector<juce::Rectangle<int>>{ bounds } : rows;
+    }
 };
+
+/** The distance from a point to a frame (0 inside it). */
+float distanceToFrame(juce::Point<int> point, const Callout& callout);
+
+/** A frame's outline: its rows joined into one shape, corners rounded. */
+juce::Path frameOutline(const Callout& callout, float expandedBy);
 
 struct PlacedCallout
 {
@@ -28,8 +44,10 @@ struct PlacedCallout
 /** Each callout with its badge at the free place nearest to where it belongs
     (a group's frame's top left corner; the right end of a panel's top edge),
     inside its panel, clear of every control, caption, text and display of the
-    window and of the other badges. Empty,
-    with the reason, when one finds no place. */
+    window and of the other badges, and nearer to its own frame than to any
+    other frame of its kind (group or panel), so that it is read with its own
+    (where no free place is, the nearest free place). Empty, with the reason,
+    when one finds no place. */
 std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& window,
                                        juce::String& error);
 

@@ -15,6 +15,7 @@
 #include "ui/PluginEditor.h"
 #include "ui/WavePreview.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane::manual
@@ -57,6 +58,36 @@ public:
             if (row.group == wanted)
                 params.push_back(row.parameter);
         return around(params);
+    }
+
+    /** A group's controls row by row, the rows meeting half-way; empty when
+        every row spans the same width (the group's bounds frame it). */
+    std::vector<juce::Rectangle<int>> groupRows(ui::ControlGroup wanted) const
+    {
+        std::vector<juce::Rectangle<int>> rows;
+        for (const auto& row : ui::controlTable)
+            if (row.group == wanted)
+                if (auto* c = controlOf(row.parameter))
+                {
+                    const auto box = inEditor(*c);
+                    const auto same =
+                        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.getY() == box.getY(); });
+                    if (same == rows.end())
+                        rows.push_back(box);
+                    else
+                        *same = same->getUnion(box);
+                }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.getY() < b.getY(); });
+        for (size_t i = 1; i < rows.size(); ++i)
+        {
+            const int meet = (rows[i - 1].getBottom() + rows[i].getY()) / 2;
+            rows[i - 1].setBottom(meet);
+            rows[i].setTop(meet);
+        }
+        const bool even = std::all_of(rows.begin(), rows.end(),
+                                      [&](const auto& r)
+                                      { return r.getX() == rows.front().getX() && r.getRight() == rows.front().getRight(); });
+        return even ? std::vector<juce::Rectangle<int>>{} : rows;
     }
 
     juce::Rectangle<int> panel(ui::PanelId id) const
@@ -140,7 +171,7 @@ std::vector<Callout> findCallouts(ui::CorvaneAudioProcessorEditor& editor)
         { "Effect knobs", find.group(G::fxKnobs), false },
         { "MACROS panel", find.panel(Id::macros), true },
         { "Vintage and voice mode", find.group(G::macroChoices), false },
-        { "Macro knobs", find.group(G::macroKnobs), false },
+        { "Macro knobs", find.group(G::macroKnobs), false, find.groupRows(G::macroKnobs) },
         { "Output", find.group(G::output), false },
     };
 }
@@ -216,7 +247,10 @@ juce::Image windowWithCallouts(juce::String& error)
         if (!placed.callout.isPanel)
         {
             g.setColour(calloutColour);
-            g.drawRoundedRectangle(placed.callout.bounds.toFloat().expanded(3.0f), 5.0f, 2.0f);
+            if (placed.callout.rows.empty())
+                g.drawRoundedRectangle(placed.callout.bounds.toFloat().expanded(3.0f), 5.0f, 2.0f);
+            else
+                g.strokePath(frameOutline(placed.callout, 3.0f), juce::PathStrokeType(2.0f));
         }
     }
     // The badges over every frame.
@@ -233,9 +267,16 @@ juce::String calloutsJson(juce::String& error)
     juce::String json = "{\n  \"window\": { \"w\": " + juce::String(window.picture.getWidth()) +
                         ", \"h\": " + juce::String(window.picture.getHeight()) + " },\n  \"callouts\": [\n";
     for (size_t i = 0; i < callouts.size(); ++i)
-        json << "    { \"number\": " << static_cast<int>(i + 1) << ", \"label\": \"" << callouts[i].callout.label << "\", "
-             << rectangleJson(callouts[i].callout.bounds) << ", \"badge\": { \"x\": " << callouts[i].badge.x
-             << ", \"y\": " << callouts[i].badge.y << " } }" << (i + 1 < callouts.size() ? ",\n" : "\n");
+    {
+        const auto& callout = callouts[i].callout;
+        json << "    { \"number\": " << static_cast<int>(i + 1) << ", \"label\": \"" << callout.label << "\", "
+             << rectangleJson(callout.bounds) << ", \"panel\": " << (callout.isPanel ? "true" : "false") << ", \"frame\": [";
+        const auto rows = callout.frameRows();
+        for (size_t k = 0; k < rows.size(); ++k)
+            json << (k > 0 ? ", " : "") << "{ " << rectangleJson(rows[k]) << " }";
+        json << "], \"badge\": { \"x\": " << callouts[i].badge.x << ", \"y\": " << callouts[i].badge.y << " } }"
+             << (i + 1 < callouts.size() ? ",\n" : "\n");
+    }
     json << "  ]\n}\n";
     return json;
 }
