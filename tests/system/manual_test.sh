@@ -49,8 +49,10 @@ for c in callouts:
     if not re.search(r"^%d\. \*\*%s\*\*" % (c["number"], re.escape(c["label"])), readme, re.M):
         failures.append("the legend has no line '%d. **%s**'" % (c["number"], c["label"]))
     b = c["badge"]
-    if not (13 <= b["x"] <= layout["window"]["w"] - 13 and 13 <= b["y"] <= layout["window"]["h"] - 13):
-        failures.append("badge %d is not inside the window" % c["number"])
+    # Inside the picture: the window and the plain margin beside it.
+    margin = layout["margin"]
+    if not (13 - margin <= b["x"] <= layout["window"]["w"] + margin - 13 and 13 <= b["y"] <= layout["window"]["h"] - 13):
+        failures.append("badge %d is not inside the picture" % c["number"])
     dx = max(c["x"] - b["x"], 0, b["x"] - (c["x"] + c["w"]))
     dy = max(c["y"] - b["y"], 0, b["y"] - (c["y"] + c["h"]))
     if dx * dx + dy * dy > 170 * 170:
@@ -61,10 +63,7 @@ for i, a in enumerate(callouts):
             failures.append("badges %d and %d overlap" % (a["number"], b["number"]))
 
 # A badge is nearer to its own frame than to any other frame of its kind
-# (group or panel), so that a reader pairs it with its own. Frames 5, 12 and
-# 17 lie between neighbours that touch them, with captions at their sides:
-# the window leaves no free place nearer to them (their badges take the
-# nearest free place instead).
+# (group or panel), so that a reader pairs it with its own.
 def distance(point, frame):
     nearest = float("inf")
     for r in frame:
@@ -73,8 +72,6 @@ def distance(point, frame):
         nearest = min(nearest, (dx * dx + dy * dy) ** 0.5)
     return nearest
 for c in callouts:
-    if c["number"] in (5, 12, 17):
-        continue
     own = distance(c["badge"], c["frame"])
     for other in callouts:
         if other is not c and other["panel"] == c["panel"] and distance(c["badge"], other["frame"]) <= own:
@@ -90,6 +87,26 @@ for i, a in enumerate(groups):
                 h = min(ra["y"] + ra["h"], rb["y"] + rb["h"]) - max(ra["y"], rb["y"])
                 if w > 2 and h > 2:
                     failures.append("frames %d and %d overlap" % (a["number"], b["number"]))
+
+# The numbers the index repeats from the generated limits page (which the
+# code writes) are the limits page's: a change in the code that changes one
+# there fails here until the index says the same.
+limits = " ".join(open(os.path.join(manual, "limits.md"), encoding="utf-8").read().split())
+index = " ".join(readme.split())
+def limit(pattern):
+    found = re.search(pattern, limits)
+    return found.group(1) if found else None
+step_ms = limit(r"begins at (\d+) ms")
+pitch_rate, filter_rate = limit(r"pitch LFO runs ([\d.]+) cycles per beat"), limit(r"filter LFO ([\d.]+) \(at 120 BPM")
+corner_hz = limit(r"(\d+) Hz at 44\.1 kHz")
+gain_db = limit(r"silence to \+([\d.]+) dB")
+for what, expected in (
+        ("the gate's step at 120 BPM", "a key pressed at 50 ms sounds from %s ms" % step_ms),
+        ("the synced LFO rates", "pitch LFO runs %s cycles per beat and the filter LFO %s" % (pitch_rate, filter_rate)),
+        ("the cutoff's limit", "%.1f kHz at 44.1 kHz" % (float(corner_hz or 0) / 1000.0)),
+        ("Output's dB", "up to +%d dB" % round(float(gain_db or 0)))):
+    if expected not in index:
+        failures.append("the index does not say '%s' (%s, from the limits page)" % (expected, what))
 
 # Every page is reached from the manual's index, and every page leads back to it.
 for page in ("presets.md", "parameters.md", "limits.md", "saving.md"):

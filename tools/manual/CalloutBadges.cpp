@@ -164,14 +164,15 @@ juce::Path frameOutline(const Callout& callout, float expandedBy)
     return outline.createPathWithRoundedCorners(5.0f);
 }
 
-std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& editor,
+std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& editor, int margin,
                                        juce::String& error)
 {
     const ContentAreas content(editor);
     const auto window = editor.getLocalBounds();
+    const auto picture = window.expanded(margin, 0);
     const int reach = static_cast<int>(badgeRadius) + 3; // the badge and a margin
     const auto fits = [&](juce::Point<int> centre)
-    { return window.reduced(reach).contains(centre) && content.clearOf(centre, reach); };
+    { return picture.reduced(reach, reach).contains(centre) && content.clearOf(centre, reach); };
     constexpr int searchReach = 170;
     std::vector<juce::Point<int>> offsets;
     for (int dy = -searchReach; dy <= searchReach; ++dy)
@@ -199,6 +200,12 @@ std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui:
         for (const auto& other : callouts)
             if (other.isPanel && other.bounds.contains(r.getCentre()))
                 home = callouts[i].isPanel ? other.bounds.expanded(static_cast<int>(badgeRadius)) : other.bounds;
+        // Its panel reaching into the margin where the panel lies at the window's side.
+        auto wide = home;
+        if (home.getX() - window.getX() < 40)
+            wide.setLeft(picture.getX());
+        if (window.getRight() - home.getRight() < 40)
+            wide.setRight(picture.getRight());
         // Nearer to its own frame than to any other of its kind, so that it
         // is not read as another's.
         const auto ownest = [&](juce::Point<int> p)
@@ -214,18 +221,35 @@ std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui:
             const auto centre = anchor + offset;
             return home.contains(centre) && fits(centre) && clear(centre);
         };
-        // Where no free place is nearer to it than to its neighbours (a frame
-        // between two others, its captions beside it), the nearest free place.
+        // In the panel; else beside it in the margin; where no free place is
+        // nearer to it than to its neighbours, the nearest free place.
         auto found =
             std::find_if(offsets.begin(), offsets.end(), [&](auto offset) { return free(offset) && ownest(anchor + offset); });
+        // (searched from the frame's near corner: its top left, or its top
+        // right when the margin is on the right)
+        auto from = anchor;
         if (found == offsets.end())
+        {
+            if (wide.getRight() > home.getRight())
+                from = r.getTopRight();
+            found = std::find_if(offsets.begin(), offsets.end(),
+                                 [&](auto offset)
+                                 {
+                                     const auto centre = from + offset;
+                                     return wide.contains(centre) && fits(centre) && clear(centre) && ownest(centre);
+                                 });
+        }
+        if (found == offsets.end())
+        {
+            from = anchor;
             found = std::find_if(offsets.begin(), offsets.end(), free);
+        }
         if (found == offsets.end())
         {
             error = "no free place near callout " + juce::String(static_cast<int>(i + 1)) + " (" + callouts[i].label + ")";
             return {};
         }
-        placed.push_back({ callouts[i], anchor + *found });
+        placed.push_back({ callouts[i], from + *found });
     }
     return placed;
 }

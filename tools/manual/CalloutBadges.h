@@ -46,9 +46,11 @@ struct PlacedCallout
     inside its panel, clear of every control, caption, text and display of the
     window and of the other badges, and nearer to its own frame than to any
     other frame of its kind (group or panel), so that it is read with its own
-    (where no free place is, the nearest free place). Empty, with the reason,
-    when one finds no place. */
-std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& window,
+    (where no free place is, the nearest free place). A badge of a panel at
+    the window's side may go into the picture's margin beside the window
+    (margin pixels wide on each side), when only there is it nearer to its
+    own frame. Empty, with the reason, when one finds no place. */
+std::vector<PlacedCallout> placeBadges(const std::vector<Callout>& callouts, ui::CorvaneAudioProcessorEditor& window, int margin,
                                        juce::String& error);
 
 /** A numbered badge: a filled circle with the number, at a point. */

@@ -45,6 +45,7 @@ bool drawPictures(const juce::File& folder, juce::String& error)
         return false;
     if (!writePng(window, folder.getChildFile("window.png"), error) ||
         !writePng(allParametersPicture(), folder.getChildFile("all-parameters.png"), error) ||
+        !writePng(gateStepsPicture(), folder.getChildFile("gate-steps.png"), error) ||
         !writePng(waveShapes(), folder.getChildFile("wave-shapes.png"), error) ||
         !writePng(filterResponses(), folder.getChildFile("filter-responses.png"), error) ||
         !writePng(envelopePicture(), folder.getChildFile("envelope.png"), error) ||

@@ -11,7 +11,7 @@ namespace corvane::manual
 juce::String calloutsJson(juce::String& error);
 
 /** Writes the manual's pictures (PNG) into the folder: the window with its
-    callouts, the sources' wave shapes, the filters' responses, an envelope, the
+    callouts, its gate steps enlarged, the sources' wave shapes, the filters' responses, an envelope, the
     gate's steps over a bar and the macros' laws. False, with the reason, when
     one cannot be written. */
 bool drawPictures(const juce::File& folder, juce::String& error);

@@ -13,6 +13,8 @@ namespace corvane::manual
     each badge covers only the window's plain faces (a null image, with the
     reason, when one finds no such place near what it points at). */
 juce::Image windowWithCallouts(juce::String& error);
+/** The window's gate steps and their numbers, enlarged two times. */
+juce::Image gateStepsPicture();
 /** The standalone program's list of every parameter, as its window first
     shows it (the top of the list). */
 juce::Image allParametersPicture();
@@ -26,7 +28,7 @@ juce::Image envelopePicture();
 juce::Image gatePicture();
 /** Each macro's laws from the parameters' defaults. */
 juce::Image macroLaws();
-/** A small spectrogram of a sound (48 kHz). */
+/** A spectrogram of a sound (48 kHz), with time and frequency axes. */
 juce::Image spectrogram(const std::vector<float>& sound);
 
 } // namespace corvane::manual

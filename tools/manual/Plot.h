@@ -44,16 +44,41 @@ struct Plot
         g.drawText(title, area.withHeight(20.0f).translated(0.0f, -22.0f), juce::Justification::centredLeft);
     }
 
-    void line(const std::vector<float>& xs, const std::vector<float>& ys, juce::Colour colour, float thickness = 1.6f)
+    /** What a line does where its values leave the y range: held at the edge, or cut off there. */
+    enum class Beyond
+    {
+        hold,
+        cut
+    };
+
+    void line(const std::vector<float>& xs, const std::vector<float>& ys, juce::Colour colour, float thickness = 1.6f,
+              Beyond beyond = Beyond::hold)
     {
         juce::Path path;
+        bool drawing = false;
         for (size_t i = 0; i < xs.size(); ++i)
         {
-            const juce::Point<float> p(px(xs[i]), juce::jlimit(area.getY(), area.getBottom(), py(ys[i])));
-            if (i == 0)
+            const float y = py(ys[i]);
+            const bool outside = y < area.getY() || y > area.getBottom();
+            if (beyond == Beyond::cut && outside)
+            {
+                // The segment to the edge, then nothing until the line comes back.
+                if (drawing && i > 0)
+                {
+                    const float edge = y > area.getBottom() ? area.getBottom() : area.getY();
+                    const float previous = py(ys[i - 1]);
+                    const float t = (edge - previous) / (y - previous);
+                    path.lineTo(px(xs[i - 1]) + t * (px(xs[i]) - px(xs[i - 1])), edge);
+                }
+                drawing = false;
+                continue;
+            }
+            const juce::Point<float> p(px(xs[i]), juce::jlimit(area.getY(), area.getBottom(), y));
+            if (!drawing)
                 path.startNewSubPath(p);
             else
                 path.lineTo(p);
+            drawing = true;
         }
         g.setColour(colour);
         g.strokePath(path, juce::PathStrokeType(thickness));

@@ -108,7 +108,7 @@ juce::String presetsPage()
        << "single notes): time runs from left to right over 4.5 s, frequency from 40 Hz at\n"
        << "the bottom to 16 kHz at the top (each octave the same height), and the brighter a\n"
        << "point, the louder the sound there (the picture's loudest point is the brightest;\n"
-       << "60 dB below it is the dark background).\n\n"
+       << "60 dB below it is the dark background, in steps of 3 dB).\n\n"
        << "Within a category the presets share one design and step through it: oscillator 2\n"
        << intervalTexts.joinIntoString(", ") << " or " << last << ", the cutoff from darker to\n"
        << "brighter, and different amounts of the macros, the delay and the reverb.\n";

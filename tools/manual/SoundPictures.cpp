@@ -6,6 +6,7 @@
 #include "Plot.h"
 #include "Sounds.h"
 
+#include "engine/EngineParams.h"
 #include "model/MacroLaws.h"
 #include "tools/common/Spectrogram.h"
 
@@ -100,7 +101,8 @@ juce::Image filterResponses()
                 ys.push_back(10.0f *
                              std::log10(std::max(1e-12f, bandPower(filtered, hz)) / std::max(1e-12f, bandPower(reference, hz))));
             }
-            plot.line(xs, ys, shades[r], 2.0f);
+            // A curve ends where it leaves the plot (it goes on falling).
+            plot.line(xs, ys, shades[r], 2.0f, Plot::Beyond::cut);
             plot.legend(r, "resonance " + juce::String(resonances[r], 1), shades[r]);
         }
     }
@@ -187,30 +189,35 @@ juce::Image macroLaws()
     struct Law
     {
         juce::String title;
-        float lo, hi;
+        float lo, hi; // the y axis, in the setting's unit
         std::function<float(float)> law;
     };
     const std::vector<Law> laws = {
-        { "Warmth: cutoff (x the set cutoff)", 0.0f, 1.0f, [](float m) { return macro::cutoffHz(1.0f, m); } },
+        { "Warmth: cutoff factor", 0.0f, 1.0f, [](float m) { return macro::cutoffHz(1.0f, m); } },
         { "Warmth: drive", 0.0f, 1.0f, [&](float m) { return macro::drive(d(P::drive), m, 0.0f); } },
         { "Grit: drive", 0.0f, 1.0f, [&](float m) { return macro::drive(d(P::drive), 0.0f, m); } },
         { "Grit: resonance", 0.0f, 1.0f, [&](float m) { return macro::resonance(d(P::resonance), m); } },
-        { "Drift: unison detune (cents)", 0.0f, 50.0f, [&](float m) { return macro::detuneCents(d(P::detune), m); } },
+        { "Drift: detune (cents)", 0.0f, 50.0f, [&](float m) { return macro::detuneCents(d(P::detune), m); } },
         { "Drift: vibrato (cents)", 0.0f, 3.0f, [](float m) { return macro::driftVibratoCents(m); } },
         { "Width: unison spread", 0.0f, 1.0f, [&](float m) { return macro::spread(d(P::spread), m); } },
         { "Width: reverb width", 0.0f, 1.0f, [&](float m) { return macro::reverbWidth(d(P::reverbWidth), m); } },
         { "Space: reverb size", 0.0f, 1.0f, [&](float m) { return macro::reverbRoomSize(d(P::reverbSize), m); } },
         { "Space: reverb mix", 0.0f, 1.0f, [&](float m) { return macro::reverbMix(d(P::reverbMix), m); } },
         { "Space: delay mix", 0.0f, 1.0f, [&](float m) { return macro::delayMix(d(P::delayMix), m); } },
-        { "Drift: pitch LFO depth", 0.0f, 0.01f, [&](float m) { return macro::pitchLfoDepth(d(P::lfo1Depth), m); } },
+        // The pitch LFO's own depth, as the vibrato it gives (the limits page's unit).
+        { "Drift: LFO vibrato (cents)", 0.0f, 0.04f,
+          [&](float m) { return macro::pitchLfoDepth(d(P::lfo1Depth), m) * vibratoCentsPerDepth; } },
     };
-    auto image = canvas(960, 600);
+    constexpr float cellWidth = 250.0f, cellHeight = 200.0f, plotWidth = 180.0f, plotHeight = 115.0f;
+    auto image = canvas(1000, 620);
     juce::Graphics g(image);
     for (size_t i = 0; i < laws.size(); ++i)
     {
         const auto& law = laws[i];
         const float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
-        Plot plot{ g, { 40.0f + col * 232.0f, 40.0f + row * 190.0f, 200.0f, 130.0f }, 0.0f, 1.0f, law.lo, law.hi * 1.05f };
+        Plot plot{ g,      { 55.0f + col * cellWidth, 40.0f + row * cellHeight, plotWidth, plotHeight },
+                   0.0f,   1.0f,
+                   law.lo, law.hi * 1.05f };
         plot.frame(law.title);
         std::vector<float> xs, ys;
         for (int k = 0; k <= 100; ++k)
@@ -220,28 +227,47 @@ juce::Image macroLaws()
             ys.push_back(law.law(m));
         }
         plot.line(xs, ys, ui::accentColour, 2.0f);
-        plot.label(juce::String(law.lo), plot.area.getX() - 4.0f, plot.area.getBottom() - 8.0f,
-                   juce::Justification::centredRight);
-        plot.label(juce::String(law.hi), plot.area.getX() - 4.0f, plot.py(law.hi) + 8.0f, juce::Justification::centredRight);
-        plot.label("0", plot.area.getX(), plot.area.getBottom() + 10.0f);
-        plot.label("macro 1", plot.area.getRight() - 20.0f, plot.area.getBottom() + 10.0f);
+        plot.yAxis({ law.lo, 0.5f * (law.lo + law.hi), law.hi }, [](float y) { return juce::String(y); }, {});
+        plot.xAxis(
+            { 0.0f, 0.5f, 1.0f }, [](float x) { return juce::String(x); }, law.title.upToFirstOccurrenceOf(":", false, false));
     }
     return image;
 }
 
-/** A small spectrogram (log frequency 40 Hz .. 16 kHz, 60 dB of range). */
+/** A spectrogram with its axes (log frequency 40 Hz .. 16 kHz, 60 dB of
+    range in steps of 3 dB, which keeps the files small): time in seconds
+    below, frequency at the left. */
 juce::Image spectrogram(const std::vector<float>& sound)
 {
-    constexpr int width = 240, height = 72;
-    const auto magnitudes = tools::spectrogramOf(sound.data(), sound.size(), sampleRate, width, height, 40.0f, 16000.0f);
-    juce::Image image(juce::Image::RGB, width, height, true);
+    constexpr int width = 360, height = 112, left = 52, top = 8;
+    constexpr float lowHz = 40.0f, highHz = 16000.0f;
+    const auto magnitudes = tools::spectrogramOf(sound.data(), sound.size(), sampleRate, width, height, lowHz, highHz);
+    auto image = canvas(left + width + 16, top + height + 40);
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
         {
             const float db = 20.0f * std::log10(std::max(1e-9f, magnitudes.at(x, y) / magnitudes.peak));
-            const float t = juce::jlimit(0.0f, 1.0f, (db + 60.0f) / 60.0f);
-            image.setPixelAt(x, y, ui::screenColour.interpolatedWith(ui::traceColour, t));
+            const float t = std::floor(juce::jlimit(0.0f, 1.0f, (db + 60.0f) / 60.0f) * 20.0f) / 20.0f;
+            image.setPixelAt(left + x, top + y, ui::screenColour.interpolatedWith(ui::traceColour, t));
         }
+    juce::Graphics g(image);
+    Plot plot{ g,    juce::Rectangle<int>(left, top, width, height).toFloat(),
+               0.0f, static_cast<float>(static_cast<double>(sound.size()) / sampleRate),
+               0.0f, 1.0f };
+    std::vector<float> seconds;
+    for (float s = 0.0f; s <= plot.x1; s += 1.0f)
+        seconds.push_back(s);
+    plot.xAxis(seconds, [](float s) { return juce::String(static_cast<int>(s)) + " s"; }, {});
+    // Frequency rows are logarithmic: a tick's height from its place between the ends.
+    const auto rowOf = [&](float hz) { return std::log(hz / lowHz) / std::log(highHz / lowHz); };
+    plot.yAxis({ rowOf(100.0f), rowOf(1000.0f), rowOf(10000.0f) },
+               [&](float row)
+               {
+                   const float hz = lowHz * std::pow(highHz / lowHz, row);
+                   return hz >= 1000.0f ? juce::String(juce::roundToInt(hz / 1000.0f)) + " kHz"
+                                        : juce::String(juce::roundToInt(hz)) + " Hz";
+               },
+               {});
     return image;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/WavePreview.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace corvane::manual
@@ -58,6 +59,23 @@ public:
             if (row.group == wanted)
                 params.push_back(row.parameter);
         return around(params);
+    }
+
+    /** Around the controls of a group and the captions the window writes
+        beside its combo boxes (a caption is part of what the frame points at). */
+    juce::Rectangle<int> groupWithCaptions(ui::ControlGroup wanted) const
+    {
+        auto r = group(wanted);
+        for (const auto& row : ui::controlTable)
+            if (row.group == wanted)
+                if (auto* control = controlOf(row.parameter); control != nullptr && dynamic_cast<juce::ComboBox*>(control))
+                    for (auto* c : all)
+                        if (auto* label = dynamic_cast<juce::Label*>(c);
+                            label != nullptr && label->getParentComponent() == control->getParentComponent() &&
+                            label->getText() == row.caption &&
+                            std::abs(label->getBounds().getCentreY() - control->getBounds().getCentreY()) < 4)
+                            r = r.getUnion(inEditor(*label));
+        return r;
     }
 
     /** A group's controls row by row, the rows meeting half-way; empty when
@@ -153,7 +171,7 @@ std::vector<Callout> findCallouts(ui::CorvaneAudioProcessorEditor& editor)
         { "Oscilloscope", find.allOf(scope), false },
         { "OSC panel: the sound sources", find.panel(Id::osc), true },
         { "Shape previews", find.allOf(preview), false },
-        { "Wave and noise choices", find.group(G::sourceChoices), false },
+        { "Wave and noise choices", find.groupWithCaptions(G::sourceChoices), false },
         { "Levels, unison and detune", find.group(G::sourceLevels), false },
         { "FILTER panel", find.panel(Id::filter), true },
         { "Filter type and mode", find.group(G::filterChoices), false },
@@ -207,6 +225,10 @@ juce::String rectangleJson(juce::Rectangle<int> r)
            ", \"h\": " + juce::String(r.getHeight());
 }
 
+/** The plain strip each side of the window in its picture, where a badge may
+    sit when the window leaves no place nearer to its own frame. */
+constexpr int pictureMargin = 32;
+
 /** The window's picture and its callouts with their badges placed. */
 struct WindowWithCallouts
 {
@@ -221,11 +243,24 @@ WindowWithCallouts windowAndCallouts()
     auto& editor = *screen.editor;
     WindowWithCallouts result;
     result.picture = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
-    result.callouts = placeBadges(findCallouts(editor), editor, result.error);
+    result.callouts = placeBadges(findCallouts(editor), editor, pictureMargin, result.error);
     return result;
 }
 
 } // namespace
+
+juce::Image gateStepsPicture()
+{
+    EditorOnScreen screen;
+    auto& editor = *screen.editor;
+    std::vector<Param> steps;
+    for (int k = 0; k < 16; ++k)
+        steps.push_back(stepParam(k));
+    // The sliders and the numbers the window writes under them.
+    const auto area =
+        PartFinder(editor).around(steps).expanded(6, 0).withTrimmedBottom(-16).getIntersection(editor.getLocalBounds());
+    return editor.createComponentSnapshot(area, true, 2.0f);
+}
 
 juce::Image allParametersPicture()
 {
@@ -239,8 +274,10 @@ juce::Image windowWithCallouts(juce::String& error)
 {
     auto window = windowAndCallouts();
     error = window.error;
-    auto image = window.picture;
+    auto image = canvas(window.picture.getWidth() + 2 * pictureMargin, window.picture.getHeight());
     juce::Graphics g(image);
+    g.drawImageAt(window.picture, pictureMargin, 0);
+    g.setOrigin(pictureMargin, 0); // the callouts are in the window's coordinates
     for (size_t i = 0; i < window.callouts.size(); ++i)
     {
         const auto& placed = window.callouts[i];
@@ -265,7 +302,8 @@ juce::String calloutsJson(juce::String& error)
     error = window.error;
     const auto& callouts = window.callouts;
     juce::String json = "{\n  \"window\": { \"w\": " + juce::String(window.picture.getWidth()) +
-                        ", \"h\": " + juce::String(window.picture.getHeight()) + " },\n  \"callouts\": [\n";
+                        ", \"h\": " + juce::String(window.picture.getHeight()) +
+                        " },\n  \"margin\": " + juce::String(pictureMargin) + ",\n  \"callouts\": [\n";
     for (size_t i = 0; i < callouts.size(); ++i)
     {
         const auto& callout = callouts[i].callout;
