@@ -101,7 +101,7 @@ pitch_rate, filter_rate = limit(r"pitch LFO runs ([\d.]+) cycles per beat"), lim
 corner_hz = limit(r"(\d+) Hz at 44\.1 kHz")
 gain_db = limit(r"silence to \+([\d.]+) dB")
 for what, expected in (
-        ("the gate's step at 120 BPM", "a key pressed at 50 ms sounds from %s ms" % step_ms),
+        ("the arpeggiator's step at 120 BPM", "a key pressed at 50 ms starts its arpeggio at %s ms" % step_ms),
         ("the synced LFO rates", "pitch LFO runs %s cycles per beat and the filter LFO %s" % (pitch_rate, filter_rate)),
         ("the cutoff's limit", "%.1f kHz at 44.1 kHz" % (float(corner_hz or 0) / 1000.0)),
         ("Output's dB", "up to +%d dB" % round(float(gain_db or 0)))):

@@ -76,6 +76,9 @@ juce::String macroTable()
 
 juce::String limitsPage()
 {
+    const auto arpRateDefault = choiceOf<SyncDivision>(specOf(Param::arpRate).defaultValue);
+    const juce::String defaultArpRateText = choiceTexts(specOf(Param::arpRate))[static_cast<int>(arpRateDefault)];
+    const double stepMs = 1000.0 * 60.0 / 120.0 * beatsOf(arpRateDefault); // at 120 BPM
     const auto caption = [](Param p) { return juce::String(ui::controlOf(p)->caption); };
     const float clipDb = 20.0f * std::log10(outputLimit);
     juce::String md;
@@ -106,13 +109,11 @@ juce::String limitsPage()
        << "  16 after the plug-in is (re)started, otherwise the step the arpeggiator last\n"
        << "  stood on. **" << caption(Param::arpRate) << "** sets the gate's step length also while the arpeggiator is off.\n"
        << "- The steps are counted from when the plug-in starts, not from the key press:\n"
-       << "  at the default " << caption(Param::arpRate) << " ("
-       << choiceTexts(specOf(Param::arpRate))[static_cast<int>(specOf(Param::arpRate).defaultValue)]
-       << ") and 120 BPM a step lasts "
-       << whole(1000.0 * 60.0 / 120.0 * beatsOf(choiceOf<SyncDivision>(specOf(Param::arpRate).defaultValue)))
-       << " ms, so a key pressed at 50 ms\n"
-       << "  sounds through the gate, or starts its arpeggio, at the step that begins at "
-       << whole(1000.0 * 60.0 / 120.0 * beatsOf(choiceOf<SyncDivision>(specOf(Param::arpRate).defaultValue))) << " ms.\n"
+       << "  at the default " << caption(Param::arpRate) << " (" << defaultArpRateText << ") and 120 BPM a step lasts "
+       << whole(stepMs) << " ms. With the arpeggiator on, a key pressed at 50 ms starts its\n"
+       << "  arpeggio with the step that begins at " << whole(stepMs) << " ms. Through the gate alone it sounds at once\n"
+       << "  while the step's gate is open (here, a step level above " << number(static_cast<float>(50.0 / stepMs))
+       << "), and otherwise\n  from the next step.\n"
        << "- With " << caption(Param::lfo1Sync) << " or " << caption(Param::lfo2Sync)
        << " on, an LFO's rate counts cycles per beat;\n"
        << "  the rates have no knob in the window. At their defaults the pitch LFO runs "
