@@ -2,6 +2,7 @@
 // reopening a corrupted song does: nothing may crash, the instance still plays,
 // and the next save is a complete state again.
 
+#include "CorvaneIdentity.h"
 #include "host/PluginHost.h"
 #include "model/Parameters.h"
 #include "support/BinaryXml.h"
@@ -472,6 +473,80 @@ TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
             expectCompleteState(instance, true, static_cast<size_t>(n));
             expectStillPlays(instance, f.saved, static_cast<size_t>(n));
         }
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(accepted, 0); // some damage leaves a state the tool takes
+}
+
+// Damaged LV2 host states (the Turtle text JUCE's LV2 host saves, and the
+// render tool writes and reads): the tool's check answers every one in a
+// line, and what it accepts, handed to an LV2 instance as the tool hands it
+// (a description it writes itself around the plug-in's state), leaves an
+// instance that plays.
+TEST(StateFuzz, DamagedLv2StatesAreAnsweredByTheToolsCheck)
+{
+    const auto lv2 = corvane::test::hostFormats()[1];
+    ASSERT_TRUE(lv2.isLv2());
+    auto plugin = lv2.load();
+    ASSERT_NE(plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    juce::String why;
+    ASSERT_TRUE(setParameter(instance, "cutoff", 750.0, why)) << why;
+    juce::MemoryBlock saved, own;
+    instance.getStateInformation(saved);
+    ASSERT_TRUE(pluginStateOf(saved, own, why)) << why;
+    const auto sound = stateFileFor(instance, own);
+    const std::string text(static_cast<const char*>(saved.getData()), saved.getSize());
+
+    const std::string fragments[] = {
+        "\"",
+        "\\\"",
+        "\"\"\"",
+        ">",
+        "<",
+        "] .",
+        "[",
+        "@prefix x: <y> .",
+        std::string(1, '\0'),
+        "\xF4\x90\x80",
+        "<" CORVANE_LV2_URI ":StateString> \"",
+        "99999999999.",
+        "-1.",
+        ".",
+        "\n",
+    };
+    std::mt19937 random(20261217);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
+    int accepted = 0;
+    for (int n = 0; n < 1000; ++n)
+    {
+        auto t = text;
+        for (int k = 0, edits = 1 + static_cast<int>(pick(3)); k < edits; ++k)
+        {
+            const auto at = pick(t.size() + 1);
+            switch (pick(4))
+            {
+                case 0: t.insert(at, fragments[pick(std::size(fragments))]); break;
+                case 1: t.erase(at, pick(60)); break;
+                case 2: t.insert(at, t.substr(pick(t.size()), pick(300))); break;
+                default:
+                    if (!t.empty())
+                        t[pick(t.size())] ^= static_cast<char>(1 << pick(8));
+            }
+        }
+        const juce::MemoryBlock file(t.data(), t.size());
+        juce::MemoryBlock state;
+        if (pluginStateOf(file, state, why))
+        {
+            ++accepted;
+            const auto handed = stateFileFor(instance, state);
+            instance.setStateInformation(handed.getData(), static_cast<int>(handed.getSize()));
+        }
+        else
+            ASSERT_TRUE(why.isNotEmpty() && !why.containsChar('\n')) << "case " << n;
+        if (n % 100 == 0)
+            expectStillPlays(instance, sound, static_cast<size_t>(n));
         if (testing::Test::HasFatalFailure())
             return;
     }
