@@ -118,11 +118,14 @@ void OversampledTanh::prepare(double) noexcept { reset(); }
 
 void OversampledTanh::endBlock() noexcept
 {
+    // A state within 1e-8 of 0 (or not a number) becomes +0, four lanes at once.
+    using Mask = int __attribute__((vector_size(16)));
     for (auto* filter : { &up, &down })
         for (auto& s : filter->state)
-            for (int lane = 0; lane < 4; ++lane)
-                if (!(s[lane] < -1.0e-8f || s[lane] > 1.0e-8f))
-                    s[lane] = 0.0f;
+        {
+            const Mask keep = (s < -1.0e-8f) | (s > 1.0e-8f);
+            s = __builtin_bit_cast(Vec, __builtin_bit_cast(Mask, s) & keep);
+        }
 }
 
 bool OversampledTanh::isResting() const noexcept

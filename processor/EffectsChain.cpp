@@ -8,6 +8,7 @@
 #include "model/MacroLaws.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace corvane
 {
@@ -16,6 +17,15 @@ namespace
 {
 constexpr int chunkLength = 64;
 static_assert(chunkLength <= PingPongDelay::maxStretch && chunkLength <= StereoChorus::maxStretch);
+
+/** True when the settings set into the stages at a block's start differ
+    (bit for bit: setting a stage to the value it has changes nothing). */
+bool stageSettingsDiffer(const EffectsBlockSettings& a, const EffectsBlockSettings& b) noexcept
+{
+    const std::equal_to<float> same;
+    return !(same(a.phaserMixFraction, b.phaserMixFraction) && same(a.reverbRoomSize, b.reverbRoomSize) &&
+             same(a.reverbDamping, b.reverbDamping) && same(a.reverbWidth, b.reverbWidth) && same(a.preDelayMs, b.preDelayMs));
+}
 
 /** True when every sample of both channels is 0 (either sign). */
 bool isSilent(const float* left, const float* right, int numSamples) noexcept
@@ -55,6 +65,7 @@ void EffectsChain::applySettings(const EffectsBlockSettings& settings) noexcept
     reverbSettings.freezeMode = 0.0f;
     reverb.setParameters(reverbSettings);
     reverb.setPreDelayMs(settings.preDelayMs);
+    applied = settings;
 }
 
 void EffectsChain::prepare(double sampleRate, int maximumBlockSize, const EffectsBlockSettings& current)
@@ -181,7 +192,10 @@ void EffectsChain::processBlock(float* left, float* right, int numSamples, const
     const bool fused = !isSilent(left, right, numSamples);
     if (!fused)
         chorusSilentBlock(left, right, numSamples);
-    applySettings(block);
+    // The stages are set again only when a setting changed: a CLAP block cut at
+    // every parameter event would otherwise set them for every piece.
+    if (stageSettingsDiffer(block, applied))
+        applySettings(block);
 
     BlockPlan plan{ fused, false, false, false };
     const bool silentInput = !fused && isSilent(left, right, numSamples);

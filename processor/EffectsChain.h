@@ -76,7 +76,8 @@ private:
     inline void modulateAndDelay(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
     inline void reverbAndSaturate(float* left, float* right, int from, int to, const BlockPlan& plan) noexcept;
     inline void endBlock(int numSamples, const BlockPlan& plan) noexcept;
-    EffectsBlockSettings block; // the settings of the block being processed
+    EffectsBlockSettings block;   // the settings of the block being processed
+    EffectsBlockSettings applied; // what applySettings last set the stages to
     StereoChorus chorus;
     StereoPhaser phaser; // JUCE's phaser, sample for sample
     PingPongDelay delay;
