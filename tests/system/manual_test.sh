@@ -88,8 +88,8 @@ for i, a in enumerate(groups):
                 if w > 2 and h > 2:
                     failures.append("frames %d and %d overlap" % (a["number"], b["number"]))
 
-# The numbers the index repeats from the generated limits page (which the
-# code writes) are the limits page's: a change in the code that changes one
+# The numbers the index repeats from the generated pages (which the code
+# writes) are theirs: a change in the code that changes one
 # there fails here until the index says the same.
 limits = " ".join(open(os.path.join(manual, "limits.md"), encoding="utf-8").read().split())
 index = " ".join(readme.split())
@@ -100,13 +100,16 @@ step_ms = limit(r"begins at (\d+) ms")
 pitch_rate, filter_rate = limit(r"pitch LFO runs ([\d.]+) cycles per beat"), limit(r"filter LFO ([\d.]+) \(at 120 BPM")
 corner_hz = limit(r"(\d+) Hz at 44\.1 kHz")
 gain_db = limit(r"silence to \+([\d.]+) dB")
+reference = open(os.path.join(manual, "parameters.md"), encoding="utf-8").read()
+sustain = re.search(r"^\| \d+ \| `filterS` \|[^|]*\|[^|]*\|[^|]*\| ([^ |]+) \|", reference, re.M)
 for what, expected in (
-        ("the arpeggiator's step at 120 BPM", "a key pressed at 50 ms starts its arpeggio at %s ms" % step_ms),
-        ("the synced LFO rates", "pitch LFO runs %s cycles per beat and the filter LFO %s" % (pitch_rate, filter_rate)),
-        ("the cutoff's limit", "%.1f kHz at 44.1 kHz" % (float(corner_hz or 0) / 1000.0)),
-        ("Output's dB", "up to +%d dB" % round(float(gain_db or 0)))):
+        ("the arpeggiator's step at 120 BPM, from the limits page", "a key pressed at 50 ms starts its arpeggio at %s ms" % step_ms),
+        ("the synced LFO rates, from the limits page", "pitch LFO runs %s cycles per beat and the filter LFO %s" % (pitch_rate, filter_rate)),
+        ("the cutoff's limit, from the limits page", "%.1f kHz at 44.1 kHz" % (float(corner_hz or 0) / 1000.0)),
+        ("Output's dB, from the limits page", "up to +%d dB" % round(float(gain_db or 0))),
+        ("Filter Sustain's default, from the parameter reference", "at its default (%s)" % (sustain.group(1) if sustain else None))):
     if expected not in index:
-        failures.append("the index does not say '%s' (%s, from the limits page)" % (expected, what))
+        failures.append("the index does not say '%s' (%s)" % (expected, what))
 
 # Every page is reached from the manual's index, and every page leads back to it.
 for page in ("presets.md", "parameters.md", "limits.md", "saving.md"):
