@@ -48,6 +48,7 @@ struct Result
     double median = 0.0, min = 0.0, max = 0.0, nsPerSlotSample = 0.0;
     juce::String note;
     double effectsNsPerSample = 0.0; // > 0 only for the effects-alone scenario
+    int pieceLength = 0;             // the scenario's pieces, 0 for whole blocks
 };
 
 /** Real-time factor of one repetition: a fresh processor, a warm-up, then the timed render. */
@@ -106,6 +107,7 @@ Result measure(const Scenario& s, int repetitions, double seconds)
         factors.push_back(runOnce(s, seconds));
     std::sort(factors.begin(), factors.end());
     Result result{ s.name, s.voices, s.unison, factors[factors.size() / 2], factors.front(), factors.back(), 0.0, {} };
+    result.pieceLength = s.pieceLength;
     const int slots = s.voices * s.unison;
     if (slots > 0)
         result.nsPerSlotSample = 1e9 / (result.median * sampleRate * slots);
@@ -256,16 +258,15 @@ int main(int argc, char** argv)
     // A split row's cost per piece: its extra CPU time over the same row played
     // in whole blocks, divided by the pieces.
     for (auto& split : results)
-        for (const auto& s : scenarios)
-            if (s.name == split.name && s.pieceLength > 0)
-                for (const auto& whole : results)
-                    if (whole.name == split.name.upToLastOccurrenceOf("-split", false, false))
-                    {
-                        const double extraPerSecond = 1.0 / split.median - 1.0 / whole.median;
-                        const double piecesPerSecond = sampleRate / s.pieceLength;
-                        split.note = juce::String(juce::roundToInt(1e9 * extraPerSecond / piecesPerSecond)) +
-                                     " ns per piece over " + whole.name;
-                    }
+        if (split.pieceLength > 0)
+            for (const auto& whole : results)
+                if (whole.name == split.name.upToLastOccurrenceOf("-split", false, false))
+                {
+                    const double extraPerSecond = 1.0 / split.median - 1.0 / whole.median;
+                    const double piecesPerSecond = sampleRate / split.pieceLength;
+                    split.note = juce::String(juce::roundToInt(1e9 * extraPerSecond / piecesPerSecond)) + " ns per piece over " +
+                                 whole.name;
+                }
 
     // The effects chain's fixed cost on a sounding signal, every mix at 0.
     if (only.isEmpty() || only.contains("one-voice-fx-idle-mix"))

@@ -164,6 +164,49 @@ void expectCompleteState(juce::AudioPluginInstance& instance, bool vst3, size_t 
         ASSERT_TRUE(std::isfinite(child->getDoubleAttribute("value"))) << "state " << index;
     }
 }
+
+/** How a fuzz test damages a text: up to maxEdits edits, each one of the
+    fragments inserted, a run erased (up to longestCut), a run of the text
+    copied in (up to longestCopy), a bit flipped or, with nesting, up to 2^14
+    levels of <A> inserted. */
+struct Damage
+{
+    std::vector<std::string> fragments;
+    size_t maxEdits = 1, longestCut = 0, longestCopy = 0;
+    bool nesting = false;
+};
+
+/** The text with one draw of damage (the same draws for the same random state). */
+std::string damaged(std::string t, const Damage& damage, std::mt19937& random)
+{
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
+    for (int k = 0, edits = 1 + static_cast<int>(pick(damage.maxEdits)); k < edits; ++k)
+    {
+        const auto at = pick(t.size() + 1);
+        switch (pick(damage.nesting ? 5 : 4))
+        {
+            case 0: t.insert(at, damage.fragments[pick(damage.fragments.size())]); break;
+            case 1: t.erase(at, pick(damage.longestCut)); break;
+            case 2: t.insert(at, t.substr(pick(t.size()), pick(damage.longestCopy))); break;
+            case 3:
+                if (!t.empty())
+                    t[pick(t.size())] ^= static_cast<char>(1 << pick(8));
+                break;
+            default:
+            {
+                const int levels = 1 << pick(15);
+                std::string open, close;
+                for (int level = 0; level < levels; ++level)
+                {
+                    open += "<A>";
+                    close += "</A>";
+                }
+                t.insert(at, open + close);
+            }
+        }
+    }
+    return t;
+}
 } // namespace
 
 // The same damaged states of the plug-in's own through each format that
@@ -410,7 +453,8 @@ TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
     juce::String why;
     ASSERT_TRUE(checkHostState(f.saved, why)) << why;
 
-    const std::string fragments[] = {
+    Damage damage;
+    damage.fragments = {
         "<!DOCTYPE VST3PluginState [ <!ENTITY e \"abc;&\"> ]>",
         "<!DOCTYPE VST3PluginState [ <!ENTITY e \"&e;&e;\"> ]>",
         "<!ENTITY e \"<A><A><A>\">",
@@ -431,37 +475,15 @@ TEST(StateFuzz, DamagedHostStatesAreAnsweredByTheToolsCheckAndSurvivedByTheHost)
         "\xF4\x90\x80",
         std::string(1, '\0'),
     };
+    damage.maxEdits = 4;
+    damage.longestCut = 40;
+    damage.longestCopy = 200;
+    damage.nesting = true;
     std::mt19937 random(20261218);
-    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
     int accepted = 0;
     for (int n = 0; n < 3000; ++n)
     {
-        auto t = text;
-        for (int k = 0, edits = 1 + static_cast<int>(pick(4)); k < edits; ++k)
-        {
-            const auto at = pick(t.size() + 1);
-            switch (pick(5))
-            {
-                case 0: t.insert(at, fragments[pick(std::size(fragments))]); break;
-                case 1: t.erase(at, pick(40)); break;
-                case 2: t.insert(at, t.substr(pick(t.size()), pick(200))); break;
-                case 3:
-                    if (!t.empty())
-                        t[pick(t.size())] ^= static_cast<char>(1 << pick(8));
-                    break;
-                default:
-                {
-                    const int levels = 1 << pick(15);
-                    std::string open, close;
-                    for (int level = 0; level < levels; ++level)
-                    {
-                        open += "<A>";
-                        close += "</A>";
-                    }
-                    t.insert(at, open + close);
-                }
-            }
-        }
+        const auto t = damaged(text, damage, random);
         const auto host = wrapXmlText(juce::String::fromUTF8(t.data(), static_cast<int>(t.size())));
         if (checkHostState(host, why))
             ++accepted;
@@ -499,7 +521,8 @@ TEST(StateFuzz, DamagedLv2StatesAreAnsweredByTheToolsCheck)
     const auto sound = stateFileFor(instance, own);
     const std::string text(static_cast<const char*>(saved.getData()), saved.getSize());
 
-    const std::string fragments[] = {
+    Damage damage;
+    damage.fragments = {
         "\"",
         "\\\"",
         "\"\"\"",
@@ -516,25 +539,14 @@ TEST(StateFuzz, DamagedLv2StatesAreAnsweredByTheToolsCheck)
         ".",
         "\n",
     };
+    damage.maxEdits = 3;
+    damage.longestCut = 60;
+    damage.longestCopy = 300;
     std::mt19937 random(20261217);
-    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % std::max<size_t>(n, 1)); };
     int accepted = 0;
     for (int n = 0; n < 1000; ++n)
     {
-        auto t = text;
-        for (int k = 0, edits = 1 + static_cast<int>(pick(3)); k < edits; ++k)
-        {
-            const auto at = pick(t.size() + 1);
-            switch (pick(4))
-            {
-                case 0: t.insert(at, fragments[pick(std::size(fragments))]); break;
-                case 1: t.erase(at, pick(60)); break;
-                case 2: t.insert(at, t.substr(pick(t.size()), pick(300))); break;
-                default:
-                    if (!t.empty())
-                        t[pick(t.size())] ^= static_cast<char>(1 << pick(8));
-            }
-        }
+        const auto t = damaged(text, damage, random);
         const juce::MemoryBlock file(t.data(), t.size());
         juce::MemoryBlock state;
         if (pluginStateOf(file, state, why))

@@ -35,9 +35,12 @@ bool sizeMatchesData(const juce::String& text)
 // JUCE's "size.base64" encoding.
 const juce::String lv2StateKey = juce::String(CORVANE_LV2_URI) + ":StateString";
 
-/** True when a file is a Turtle text rather than binary-wrapped XML. */
-bool looksLikeTurtle(const juce::MemoryBlock& file)
+/** True when a file is an LV2 host's state: a Turtle text (within the size
+    any state may have) rather than binary-wrapped XML. */
+bool isLv2HostState(const juce::MemoryBlock& file)
 {
+    if (file.getSize() > maxBytes + 8)
+        return false;
     const auto head =
         juce::String::fromUTF8(static_cast<const char*>(file.getData()), static_cast<int>(std::min<size_t>(file.getSize(), 64)))
             .trimStart();
@@ -109,7 +112,7 @@ std::unique_ptr<juce::XmlElement> checkedStateXml(const juce::MemoryBlock& state
 
 bool checkHostState(const juce::MemoryBlock& state, juce::String& error)
 {
-    if (state.getSize() <= maxBytes + 8 && looksLikeTurtle(state))
+    if (isLv2HostState(state))
     {
         juce::MemoryBlock own;
         return pluginStateOf(state, own, error);
@@ -139,7 +142,7 @@ juce::MemoryBlock withoutWrapperData(const juce::MemoryBlock& component)
 
 bool pluginStateOf(const juce::MemoryBlock& file, juce::MemoryBlock& state, juce::String& error)
 {
-    if (file.getSize() <= maxBytes + 8 && looksLikeTurtle(file))
+    if (isLv2HostState(file))
     {
         auto own = lv2PluginState(file, error);
         if (own.isEmpty())

@@ -136,26 +136,32 @@ float distanceToFrame(juce::Point<int> point, const Callout& callout)
 
 juce::Path frameOutline(const Callout& callout, float expandedBy)
 {
+    // Each row widened by the line's distance, the first also raised and the
+    // last lowered by it (the rows meet inside the frame).
     const auto rows = callout.frameRows();
+    std::vector<juce::Rectangle<float>> drawn;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto r = rows[i].toFloat().expanded(expandedBy, 0.0f);
+        if (i == 0)
+            r.setTop(r.getY() - expandedBy);
+        if (i + 1 == rows.size())
+            r.setBottom(r.getBottom() + expandedBy);
+        drawn.push_back(r);
+    }
     // Down the right side row by row, then up the left side.
-    juce::Path outline;
     std::vector<juce::Point<float>> corners;
-    for (const auto& row : rows)
+    for (const auto& r : drawn)
     {
-        const auto r = row.toFloat().expanded(expandedBy);
-        const float top = &row == &rows.front() ? r.getY() : row.toFloat().getY();
-        const float bottom = &row == &rows.back() ? r.getBottom() : row.toFloat().getBottom();
-        corners.emplace_back(r.getRight(), top);
-        corners.emplace_back(r.getRight(), bottom);
+        corners.emplace_back(r.getRight(), r.getY());
+        corners.emplace_back(r.getRight(), r.getBottom());
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    for (auto r = drawn.rbegin(); r != drawn.rend(); ++r)
     {
-        const auto r = row->toFloat().expanded(expandedBy);
-        const float top = &*row == &rows.front() ? r.getY() : row->toFloat().getY();
-        const float bottom = &*row == &rows.back() ? r.getBottom() : row->toFloat().getBottom();
-        corners.emplace_back(r.getX(), bottom);
-        corners.emplace_back(r.getX(), top);
+        corners.emplace_back(r->getX(), r->getBottom());
+        corners.emplace_back(r->getX(), r->getY());
     }
+    juce::Path outline;
     outline.startNewSubPath(corners.front());
     for (size_t i = 1; i < corners.size(); ++i)
         if (corners[i] != corners[i - 1])
